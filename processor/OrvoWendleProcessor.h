@@ -1,0 +1,65 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "engine/ProcessingEngine.h"
+#include "engine/SampleFifo.h"
+#include "update/UpdateService.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class OrvoWendleProcessor : public juce::AudioProcessor
+{
+public:
+    OrvoWendleProcessor();
+    ~OrvoWendleProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // Message-thread queries on the raw parameter values.
+    bool isBandActive (int band) const;
+    bool isWendleEnabled (int band) const;
+    bool isTriggerMode (int band) const;
+
+    SampleFifo outputFifo;
+
+private:
+    std::shared_ptr<wendle::update::Service> updateService;
+
+public:
+    juce::UndoManager undoManager { 30000, 30 };
+    juce::AudioProcessorValueTreeState apvts;
+    ProcessingEngine engine;
+    std::atomic<int> selectedBand { 1 };
+
+private:
+    float rawValue (const juce::String& id, float fallback) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoWendleProcessor)
+};
