@@ -30,3 +30,18 @@ namespace wendle::settings
 
     juce::File getDefaultStateFile() { return getSettingsFolder().getChildFile ("default-state.xml"); }
 }
+
+namespace wendle::settings
+{
+    bool replaceFileTextSafely (const juce::File& file, const juce::String& text)
+    {
+        if (! file.getParentDirectory().createDirectory())
+            return false;
+
+        juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+        if (! temp.getFile().replaceWithText (text, false, false, "\r\n"))
+            return false;
+
+        return temp.overwriteTargetFileWithTemporary();
+    }
+}
