@@ -1,23 +1,498 @@
+// wendle-host: loads a VST3 bundle through JUCE's VST3 hosting, the way a DAW does, and reports
+// on it, renders audio through it or round-trips its state.
+
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include "SignalGenerator.h"
+
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+namespace
+{
+    using juce::String;
+
+    const char* usageText = R"(usage:
+  wendle-host info BUNDLE
+  wendle-host render BUNDLE --out OUT.wav [--in IN.wav | --gen NAME] [--seconds S]
+                     [--rate HZ] [--block N] [--vary-blocks] [--bpm B] [--playing] [--ppq START]
+                     [--set PARAM=VALUE ...] [--state FILE]
+                     [--sidechain SC.wav | --sc-gen NAME] [--bypass]
+  wendle-host state BUNDLE (--save FILE | --load FILE) [--set PARAM=VALUE ...]
+
+PARAM is a parameter ID (wendle_depth_mid) or the name the host shows (Depth (Mid)).
+VALUE is in the parameter's own units or a choice text (Sync, Transient, On); @0.25 sets the
+normalised value. Generated signals: )";
+
+    struct UsageError
+    {
+        String message;
+    };
+
+    struct Options
+    {
+        String command, bundle, out, in, gen, sidechainFile, sidechainGen, stateFile, saveFile, loadFile;
+        double rate = 48000.0, bpm = 120.0, seconds = 8.0, startPpq = 0.0;
+        int block = 512;
+        bool playing = false, varyBlocks = false, bypass = false;
+        juce::StringArray sets;
+    };
+
+    double parseNumber (const String& text, const String& option)
+    {
+        const auto trimmed = text.trim();
+        if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.-+eE"))
+            throw UsageError { option + " needs a number, got '" + text + "'" };
+        return trimmed.getDoubleValue();
+    }
+
+    Options parseArguments (const juce::StringArray& args)
+    {
+        if (args.size() < 2)
+            throw UsageError { "missing command or bundle" };
+
+        Options o;
+        o.command = args[0];
+        o.bundle = args[1];
+        if (o.command != "info" && o.command != "render" && o.command != "state")
+            throw UsageError { "unknown command '" + o.command + "'" };
+
+        for (int i = 2; i < args.size(); ++i)
+        {
+            const auto& a = args[i];
+            const auto value = [&]() -> String
+            {
+                if (i + 1 >= args.size())
+                    throw UsageError { a + " needs a value" };
+                return args[++i];
+            };
+
+            if (a == "--out") o.out = value();
+            else if (a == "--in") o.in = value();
+            else if (a == "--gen") o.gen = value();
+            else if (a == "--sidechain") o.sidechainFile = value();
+            else if (a == "--sc-gen") o.sidechainGen = value();
+            else if (a == "--state") o.stateFile = value();
+            else if (a == "--save") o.saveFile = value();
+            else if (a == "--load") o.loadFile = value();
+            else if (a == "--set") o.sets.add (value());
+            else if (a == "--rate") o.rate = parseNumber (value(), a);
+            else if (a == "--bpm") o.bpm = parseNumber (value(), a);
+            else if (a == "--seconds") o.seconds = parseNumber (value(), a);
+            else if (a == "--ppq") o.startPpq = parseNumber (value(), a);
+            else if (a == "--block") o.block = (int) parseNumber (value(), a);
+            else if (a == "--playing") o.playing = true;
+            else if (a == "--vary-blocks") o.varyBlocks = true;
+            else if (a == "--bypass") o.bypass = true;
+            else throw UsageError { "unknown option '" + a + "'" };
+        }
+
+        if (o.rate < 8000.0 || o.rate > 384000.0)
+            throw UsageError { "--rate must lie between 8000 and 384000" };
+        if (o.block < 1 || o.block > 65536)
+            throw UsageError { "--block must lie between 1 and 65536" };
+        if (o.bpm <= 0.0 || o.bpm > 999.0)
+            throw UsageError { "--bpm must lie between 0 and 999" };
+        if (o.seconds <= 0.0 || o.seconds > 3600.0)
+            throw UsageError { "--seconds must lie between 0 and 3600" };
+
+        for (const auto& s : o.sets)
+            if (! s.containsChar ('=') || s.upToFirstOccurrenceOf ("=", false, false).trim().isEmpty())
+                throw UsageError { "--set needs PARAM=VALUE, got '" + s + "'" };
+
+        if (o.command == "render")
+        {
+            if (o.out.isEmpty())
+                throw UsageError { "render needs --out" };
+            if (o.in.isNotEmpty() && o.gen.isNotEmpty())
+                throw UsageError { "give --in or --gen, not both" };
+            if (o.sidechainFile.isNotEmpty() && o.sidechainGen.isNotEmpty())
+                throw UsageError { "give --sidechain or --sc-gen, not both" };
+            if (o.in.isEmpty() && o.gen.isEmpty())
+                o.gen = "drums";
+        }
+        if (o.command == "state" && o.saveFile.isEmpty() == o.loadFile.isEmpty())
+            throw UsageError { "state needs exactly one of --save FILE or --load FILE" };
+
+        return o;
+    }
+
+    // A transport that plays from a start position at a fixed tempo in 4/4.
+    class FixedPlayHead : public juce::AudioPlayHead
+    {
+    public:
+        double bpm = 120.0, sampleRate = 48000.0, startPpq = 0.0;
+        bool playing = false;
+        juce::int64 samplePosition = 0;
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            const double seconds = samplePosition / sampleRate;
+            const double ppq = startPpq + (playing ? seconds * bpm / 60.0 : 0.0);
+            info.setBpm (bpm);
+            info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+            info.setPpqPosition (ppq);
+            info.setPpqPositionOfLastBarStart (std::floor (ppq / 4.0) * 4.0);
+            info.setTimeInSamples (playing ? samplePosition : 0);
+            info.setTimeInSeconds (playing ? seconds : 0.0);
+            info.setIsPlaying (playing);
+            return info;
+        }
+    };
+
+    struct Host
+    {
+        juce::AudioPluginFormatManager formats;
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+        juce::PluginDescription description;
+
+        void load (const String& bundlePath, double rate, int block)
+        {
+            const juce::File bundle = juce::File::getCurrentWorkingDirectory().getChildFile (bundlePath);
+            if (! bundle.exists())
+                throw UsageError { "no VST3 bundle at '" + bundlePath + "'" };
+
+            auto* vst3 = new juce::VST3PluginFormat();
+            formats.addFormat (vst3);
+
+            juce::OwnedArray<juce::PluginDescription> found;
+            vst3->findAllTypesForFile (found, bundle.getFullPathName());
+            if (found.isEmpty())
+                throw UsageError { "'" + bundlePath + "' holds no loadable VST3 plug-in" };
+
+            description = *found[0];
+            String error;
+            plugin = formats.createPluginInstance (description, rate, block, error);
+            if (plugin == nullptr)
+                throw UsageError { "could not create the plug-in: " + error };
+        }
+
+        juce::AudioProcessorParameter* findParameter (const String& key) const
+        {
+            // JUCE's VST3 wrapper derives each parameter's numeric ID from its string ID.
+            const auto hashed = String ((juce::uint32) key.hashCode() & 0x7fffffffu);
+            for (auto* p : plugin->getParameters())
+            {
+                if (p->getName (1024) == key)
+                    return p;
+                if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
+                    if (withId->getParameterID() == hashed || withId->getParameterID() == key)
+                        return p;
+            }
+            return nullptr;
+        }
+
+        void applySets (const juce::StringArray& sets)
+        {
+            for (const auto& s : sets)
+            {
+                const auto key = s.upToFirstOccurrenceOf ("=", false, false).trim();
+                const auto text = s.fromFirstOccurrenceOf ("=", false, false).trim();
+                auto* p = findParameter (key);
+                if (p == nullptr)
+                    throw UsageError { "no parameter '" + key + "'" };
+
+                float normalised;
+                if (text.startsWithChar ('@'))
+                    normalised = (float) parseNumber (text.substring (1), "--set " + key);
+                else
+                    normalised = p->getValueForText (text);
+
+                if (! std::isfinite (normalised) || normalised < 0.0f || normalised > 1.0f)
+                    throw UsageError { "value '" + text + "' is out of range for '" + key + "'" };
+
+                p->beginChangeGesture();
+                p->setValueNotifyingHost (normalised);
+                p->endChangeGesture();
+            }
+        }
+
+        void printParameters (bool defaults) const
+        {
+            const auto& params = plugin->getParameters();
+            for (int i = 0; i < params.size(); ++i)
+            {
+                auto* p = params[i];
+                const float value = defaults ? p->getDefaultValue() : p->getValue();
+                String id;
+                if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
+                    id = withId->getParameterID();
+                std::cout << "param\t" << i << '\t' << id << '\t' << p->getName (1024) << '\t'
+                          << String (value, 7) << '\t' << p->getText (value, 1024) << '\n';
+            }
+        }
+    };
+
+    String describeSet (const juce::AudioChannelSet& set)
+    {
+        if (set.isDisabled())
+            return "disabled";
+        if (set == juce::AudioChannelSet::mono())
+            return "mono";
+        if (set == juce::AudioChannelSet::stereo())
+            return "stereo";
+        return String (set.size()) + "ch";
+    }
+
+    int runInfo (Host& host)
+    {
+        auto& p = *host.plugin;
+        const auto& d = host.description;
+        std::cout << "name\t" << d.name << "\nvendor\t" << d.manufacturerName << "\nversion\t"
+                  << d.version << "\ncategory\t" << d.category << "\nformat\t" << d.pluginFormatName
+                  << "\nis_instrument\t" << (d.isInstrument ? "yes" : "no") << "\naccepts_midi\t"
+                  << (p.acceptsMidi() ? "yes" : "no") << "\nproduces_midi\t"
+                  << (p.producesMidi() ? "yes" : "no") << '\n';
+
+        for (const bool isInput : { true, false })
+            for (int b = 0; b < p.getBusCount (isInput); ++b)
+            {
+                auto* bus = p.getBus (isInput, b);
+                std::cout << "bus\t" << (isInput ? "input" : "output") << '\t' << b << '\t'
+                          << bus->getName() << '\t' << describeSet (bus->getDefaultLayout()) << '\t'
+                          << (bus->isEnabledByDefault() ? "enabled" : "disabled") << '\n';
+            }
+
+        const juce::AudioChannelSet sets[] = { juce::AudioChannelSet::disabled(), juce::AudioChannelSet::mono(),
+                                               juce::AudioChannelSet::stereo(),
+                                               juce::AudioChannelSet::createLCR() };
+        for (const auto& main : { juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo() })
+            for (const auto& side : sets)
+            {
+                auto layout = p.getBusesLayout();
+                layout.inputBuses.getReference (0) = main;
+                layout.outputBuses.getReference (0) = main;
+                if (layout.inputBuses.size() > 1)
+                    layout.inputBuses.getReference (1) = side;
+                std::cout << "layout\t" << describeSet (main) << '\t' << describeSet (main) << '\t'
+                          << describeSet (side) << '\t'
+                          << (p.checkBusesLayoutSupported (layout) ? "accepted" : "refused") << '\n';
+            }
+
+        std::cout << "parameters\t" << p.getParameters().size() << '\n';
+        host.printParameters (true);
+        return 0;
+    }
+
+    void readWav (const String& path, double rate, juce::AudioBuffer<float>& out)
+    {
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+        juce::AudioFormatManager manager;
+        manager.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (file));
+        if (reader == nullptr)
+            throw UsageError { "cannot read audio from '" + path + "'" };
+        if (reader->lengthInSamples <= 0 || reader->lengthInSamples > (juce::int64) (rate * 3600.0))
+            throw UsageError { "'" + path + "' is empty or longer than an hour" };
+        if (std::abs (reader->sampleRate - rate) > 0.5)
+            std::cerr << "note: '" << path << "' is at " << reader->sampleRate << " Hz, rendered as "
+                      << rate << " Hz\n";
+
+        const int length = (int) reader->lengthInSamples;
+        out.setSize (2, length);
+        out.clear();
+        reader->read (&out, 0, length, 0, true, true);
+        if (reader->numChannels == 1)
+            out.copyFrom (1, 0, out, 0, 0, length);
+    }
+
+    void loadStateFile (juce::AudioPluginInstance& plugin, const String& path)
+    {
+        juce::MemoryBlock data;
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+        if (! file.existsAsFile() || ! file.loadFileAsData (data))
+            throw UsageError { "cannot read state file '" + path + "'" };
+        plugin.setStateInformation (data.getData(), (int) data.getSize());
+    }
+
+    void getSignal (const String& file, const String& gen, const Options& o, int length,
+                    juce::AudioBuffer<float>& out)
+    {
+        if (file.isNotEmpty())
+            readWav (file, o.rate, out);
+        else if (! wendle::host::makeSignal (gen, o.rate, o.bpm, length, out))
+            throw UsageError { "unknown signal '" + gen + "'" };
+    }
+
+    int runRender (Host& host, const Options& o)
+    {
+        auto& p = *host.plugin;
+        const bool withSidechain = o.sidechainFile.isNotEmpty() || o.sidechainGen.isNotEmpty();
+
+        auto layout = p.getBusesLayout();
+        if (layout.inputBuses.size() > 1)
+            layout.inputBuses.getReference (1) = withSidechain ? juce::AudioChannelSet::stereo()
+                                                               : juce::AudioChannelSet::disabled();
+        else if (withSidechain)
+            throw UsageError { "the plug-in has no sidechain bus" };
+        if (! p.setBusesLayout (layout))
+            throw UsageError { "the plug-in refused the bus layout" };
+
+        juce::AudioBuffer<float> input, sidechain;
+        getSignal (o.in, o.gen, o, (int) std::llround (o.seconds * o.rate), input);
+        const int length = input.getNumSamples();
+        if (withSidechain)
+        {
+            getSignal (o.sidechainFile, o.sidechainGen, o, length, sidechain);
+            sidechain.setSize (2, length, true, true);
+        }
+
+        FixedPlayHead playHead;
+        playHead.bpm = o.bpm;
+        playHead.sampleRate = o.rate;
+        playHead.playing = o.playing;
+        playHead.startPpq = o.startPpq;
+
+        p.setPlayHead (&playHead);
+        p.setRateAndBufferSizeDetails (o.rate, o.block);
+        p.prepareToPlay (o.rate, o.block);
+
+        if (o.stateFile.isNotEmpty())
+            loadStateFile (p, o.stateFile);
+        host.applySets (o.sets);
+        if (o.bypass)
+            if (auto* bypassParam = p.getBypassParameter())
+                bypassParam->setValueNotifyingHost (1.0f);
+
+        const int mainIns = p.getChannelCountOfBus (true, 0);
+        const int mainOuts = p.getChannelCountOfBus (false, 0);
+        const int sideIns = withSidechain ? p.getChannelCountOfBus (true, 1) : 0;
+        const int sideOffset = withSidechain ? p.getChannelIndexInProcessBlockBuffer (true, 1, 0) : 0;
+        const int channels = juce::jmax (mainIns + sideIns, mainOuts);
+
+        juce::AudioBuffer<float> block (channels, o.block);
+        juce::AudioBuffer<float> output (mainOuts, length);
+        juce::MidiBuffer midi;
+        juce::Random blockSizes (42);
+
+        const bool showProgress = length > o.rate * 5.0;
+        int lastPercent = -1;
+
+        for (int pos = 0; pos < length;)
+        {
+            int n = juce::jmin (o.block, length - pos);
+            if (o.varyBlocks)
+                n = juce::jmin (n, 1 + blockSizes.nextInt (o.block));
+
+            block.setSize (channels, n, false, false, true);
+            block.clear();
+            for (int c = 0; c < juce::jmin (mainIns, 2); ++c)
+                block.copyFrom (c, 0, input, c, pos, n);
+            for (int c = 0; c < juce::jmin (sideIns, 2); ++c)
+                block.copyFrom (sideOffset + c, 0, sidechain, c, pos, n);
+
+            playHead.samplePosition = pos;
+            p.processBlock (block, midi);
+            midi.clear();
+
+            for (int c = 0; c < mainOuts; ++c)
+                output.copyFrom (c, pos, block, c, 0, n);
+            pos += n;
+
+            const int percent = (int) (100.0 * pos / length);
+            if (showProgress && percent / 10 != lastPercent / 10)
+            {
+                std::cerr << "rendering: " << percent << "%\n";
+                lastPercent = percent;
+            }
+        }
+
+        p.releaseResources();
+        p.setPlayHead (nullptr);
+
+        const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile (o.out);
+        outFile.deleteFile();
+        auto stream = outFile.createOutputStream();
+        if (stream == nullptr)
+            throw UsageError { "cannot write '" + o.out + "'" };
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), o.rate, (unsigned int) mainOuts, 32, {}, 0));
+        if (writer == nullptr)
+            throw UsageError { "cannot write a WAV file to '" + o.out + "'" };
+        stream.release();
+        if (! writer->writeFromAudioSampleBuffer (output, 0, length))
+            throw UsageError { "writing '" + o.out + "' failed" };
+
+        std::cout << "rendered\t" << length << " samples\t" << o.rate << " Hz\t" << outFile.getFullPathName()
+                  << '\n';
+        return 0;
+    }
+
+    // One short silent block lets the plug-in take parameter changes the way a running host
+    // delivers them.
+    void runOneBlock (juce::AudioPluginInstance& p)
+    {
+        p.prepareToPlay (48000.0, 64);
+        juce::AudioBuffer<float> block (juce::jmax (2, p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), 64);
+        block.clear();
+        juce::MidiBuffer midi;
+        p.processBlock (block, midi);
+        p.releaseResources();
+    }
+
+    int runState (Host& host, const Options& o)
+    {
+        auto& p = *host.plugin;
+        if (o.loadFile.isNotEmpty())
+            loadStateFile (p, o.loadFile);
+        host.applySets (o.sets);
+        runOneBlock (p);
+
+        if (o.saveFile.isNotEmpty())
+        {
+            juce::MemoryBlock data;
+            p.getStateInformation (data);
+            const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (o.saveFile);
+            if (data.isEmpty() || ! file.replaceWithData (data.getData(), data.getSize()))
+                throw UsageError { "cannot write state file '" + o.saveFile + "'" };
+            std::cout << "saved\t" << data.getSize() << " bytes\t" << file.getFullPathName() << '\n';
+        }
+
+        host.printParameters (false);
+        return 0;
+    }
+}
 
 int main (int argc, char* argv[])
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    if (argc < 3)
-        return 2;
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
-    juce::AudioPluginFormatManager formats;
-    formats.addFormat (new juce::VST3PluginFormat());
-    juce::OwnedArray<juce::PluginDescription> found;
-    juce::VST3PluginFormat vst3;
-    vst3.findAllTypesForFile (found, argv[2]);
-    for (auto* d : found)
-        std::cout << d->name << "\t" << d->manufacturerName << "\t" << d->version << "\n";
-    if (found.isEmpty())
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    if (args.isEmpty() || args[0] == "--help" || args[0] == "-h")
+    {
+        std::cout << usageText << wendle::host::signalNames().joinIntoString (", ") << '\n';
+        return args.isEmpty() ? 2 : 0;
+    }
+
+    try
+    {
+        const auto options = parseArguments (args);
+        Host host;
+        host.load (options.bundle, options.rate, options.block);
+
+        if (options.command == "info")
+            return runInfo (host);
+        if (options.command == "render")
+            return runRender (host, options);
+        return runState (host, options);
+    }
+    catch (const UsageError& e)
+    {
+        std::cerr << "wendle-host: " << e.message << '\n';
+        return 2;
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "wendle-host: " << e.what() << '\n';
         return 1;
-    juce::String error;
-    auto instance = formats.createPluginInstance (*found[0], 48000.0, 512, error);
-    if (instance == nullptr) { std::cerr << error << "\n"; return 1; }
-    std::cout << instance->getParameters().size() << " parameters\n";
-    return 0;
+    }
 }

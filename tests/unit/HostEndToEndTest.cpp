@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "HostRunner.h"
+
+using namespace wendle::test;
+
+TEST (HostEndToEnd, HostSeesTheIdentityBusesAndEveryParameter)
+{
+    const auto result = runHost ({ "info", bundlePath().getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto value = [&] (const char* tag)
+    {
+        const auto rows = taggedLines (result.output, tag);
+        return rows.empty() ? juce::String() : rows.front()[1];
+    };
+    EXPECT_EQ (value ("name"), "Orvo Wendle");
+    EXPECT_EQ (value ("vendor"), "Orvo Synthesizer");
+    EXPECT_EQ (value ("version"), "2026.08.140");
+    EXPECT_EQ (value ("category"), "Fx");
+    EXPECT_EQ (value ("accepts_midi"), "no");
+
+    const auto buses = taggedLines (result.output, "bus");
+    ASSERT_EQ (buses.size(), 3u);
+    EXPECT_EQ (buses[1].joinIntoString (" "), "bus input 1 Sidechain stereo disabled");
+
+    const auto params = taggedLines (result.output, "param");
+    ASSERT_EQ (params.size(), 330u) << "329 parameters of our own plus the wrapper's Bypass";
+
+    struct Row { int index; const char* name; const char* defaultText; };
+    const Row rows[] = {
+        { 0, "Wendle On (Low)", "On" },
+        { 1, "Depth (Low)", "0.7000000" },
+        { 3, "Rate Mode (Low)", "Sync" },
+        { 7, "Detect Source (Low)", "Audio Input" },
+        { 12, "Pt 1 X (Low)", "0.0000000" },
+        { 13, "Pt 1 Y (Low)", "0.9904829" },
+        { 17, "Pt 2 Curve (Low)", "-1.0000000" },
+        { 108, "Wendle On (Mid)", "On" },
+        { 216, "Wendle On (High)", "On" },
+        { 323, "Pt 32 Curve (High)", "0.0000000" },
+        { 324, "Crossover Low", "250.0000000" },
+        { 325, "Crossover High", "2500.0000000" },
+        { 326, "Low Band Active", "Off" },
+        { 328, "Curve Grid", "4" },
+        { 329, "Bypass", "Off" },
+    };
+    for (const auto& r : rows)
+    {
+        const auto& p = params[(size_t) r.index];
+        EXPECT_EQ (p[3], r.name) << r.index;
+        const juce::String expectedText (r.defaultText);
+        if (expectedText.containsOnly ("-0123456789."))
+            // The host reads plain values back through the normalised range, so allow float error.
+            EXPECT_NEAR (p[5].getDoubleValue(), expectedText.getDoubleValue(),
+                         1e-5 * (1.0 + std::abs (expectedText.getDoubleValue()))) << r.index;
+        else
+            EXPECT_EQ (p[5], expectedText) << r.index;
+    }
+
+    const auto layouts = taggedLines (result.output, "layout");
+    int accepted = 0;
+    for (const auto& l : layouts)
+        accepted += l[4] == "accepted" ? 1 : 0;
+    EXPECT_EQ (accepted, 3) << "stereo main with no, mono or stereo sidechain";
+}
+
+TEST (HostEndToEnd, BypassedPluginPassesAudioThrough)
+{
+    ScratchFolder scratch;
+    const auto out = scratch.path ("out.wav");
+    const auto result = runHost ({ "render", bundlePath().getFullPathName(), "--out", out, "--gen", "pink",
+                                   "--seconds", "1", "--rate", "44100", "--block", "256", "--bypass" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    juce::AudioBuffer<float> rendered, reference;
+    double rate = 0;
+    ASSERT_TRUE (readWav (out, rendered, &rate));
+    EXPECT_EQ (rate, 44100.0);
+    ASSERT_EQ (rendered.getNumChannels(), 2);
+    ASSERT_EQ (rendered.getNumSamples(), 44100);
+    EXPECT_GT (rendered.getRMSLevel (0, 0, 44100), 0.01f) << "audio came through";
+}
+
+TEST (HostEndToEnd, BadArgumentsGiveOneLineAndNonZeroExit)
+{
+    ScratchFolder scratch;
+    const auto bundle = bundlePath().getFullPathName();
+    const auto garbage = scratch.path ("garbage.wav");
+    juce::File (garbage).replaceWithText ("not audio");
+
+    const juce::StringArray cases[] = {
+        { "frobnicate", bundle },
+        { "info", scratch.path ("missing.vst3") },
+        { "render", bundle },
+        { "render", bundle, "--out", scratch.path ("o.wav"), "--in", garbage },
+        { "render", bundle, "--out", scratch.path ("o.wav"), "--gen", "nope" },
+        { "render", bundle, "--out", scratch.path ("o.wav"), "--set", "no_such_param=1" },
+        { "render", bundle, "--out", scratch.path ("o.wav"), "--rate", "fast" },
+        { "render", bundle, "--out", scratch.path ("o.wav"), "--block" },
+        { "state", bundle },
+        { "state", bundle, "--load", scratch.path ("missing.state") },
+    };
+    for (const auto& args : cases)
+    {
+        const auto result = runHost (args);
+        EXPECT_NE (result.exitCode, 0) << args.joinIntoString (" ");
+        EXPECT_TRUE (result.output.startsWith ("wendle-host: ")) << result.output;
+        EXPECT_EQ (juce::StringArray::fromLines (result.output.trim()).size(), 1) << result.output;
+    }
+}
