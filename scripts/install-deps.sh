@@ -11,7 +11,6 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core python3
     # Only for comparing JUCE's FFT engines in a scratch benchmark build; the plug-in does not use it.
-    libfftw3-dev
 )
 
 missing=()
