@@ -10,7 +10,6 @@ packages=(
     libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core python3
-    # Only for comparing JUCE's FFT engines in a scratch benchmark build; the plug-in does not use it.
 )
 
 missing=()
