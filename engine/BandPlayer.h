@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/CurveCore.h"
+#include "engine/DepthSmoother.h"
+#include "engine/GainSmoother.h"
 
 #include <atomic>
 
@@ -32,6 +34,15 @@ struct BlockSettings
     double cyclesPerSample = 0.0;
 };
 
+constexpr int syncDivisionCount = 16;
+
+// Curve cycles per quarter note of the Sync divisions, "4 bars" (index 0) to "1/32" (index 15);
+// any other index gives 1.
+float syncDivisionCyclesPerBeat (int index) noexcept;
+
+// Seconds per curve cycle; 0 when the rate is not above 1e-6 cycles per second.
+double curvePeriodSeconds (float cyclesPerSecond) noexcept;
+
 // Turns one band's curve into a gain and applies it to the band's audio.
 class BandPlayer
 {
@@ -57,7 +68,32 @@ public:
     const CurveParameterBinding& getCurveBinding() const noexcept { return curve; }
 
 private:
+    double sampleRate = 44100.0;
     CurveParameterBinding curve;
+
+    // Raw parameter values of the band; null until bound, then read as their defaults.
+    std::atomic<float>* enabledParam = nullptr;
+    std::atomic<float>* depthParam = nullptr;
+    std::atomic<float>* rateParam = nullptr;
+    std::atomic<float>* rateModeParam = nullptr;
+    std::atomic<float>* triggerParam = nullptr;
+    std::atomic<float>* envModeParam = nullptr;
+    std::atomic<float>* smoothParam = nullptr;
+
+    // Audio thread only.
+    float phase = 0.0f;
+    bool running = false; // a one-shot cycle is under way
+    bool hostPlaying = false;
+    double hostPpq = 0.0;
+    double hostBpm = 120.0;
+
+    DepthSmoother depthSmoother;
+    GainSmoother gainSmoother;
+
+    // Written at the end of each block by the audio thread, read by the editor's timer.
+    std::atomic<float> publishedPhase { 0.0f };
+    std::atomic<float> publishedCurveValue { 1.0f };
+    std::atomic<float> publishedMinGain { 1.0f };
 
     JUCE_DECLARE_NON_COPYABLE (BandPlayer)
 };

@@ -1,0 +1,47 @@
+#include "engine/GainSmoother.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    // (1 + x) e^-x = 0.1 at x = 3.8897: two equal one-pole stages with a time constant of
+    // smooth time / 3.8897 reach 90 % of a step after the smooth time.
+    constexpr double ninetyPercentTimeConstants = 3.8897;
+    constexpr double minimumTimeMs = 0.01;
+
+    // A stage heading for silence would otherwise hang on a few denormal steps above zero for
+    // ever (the step rounds to nothing there); below -300 dB it is zero.
+    constexpr float silenceFloor = 1.0e-15f;
+
+    float flushTiny (float value) noexcept
+    {
+        return std::abs (value) < silenceFloor ? 0.0f : value;
+    }
+}
+
+void GainSmoother::setTime (double sampleRate, float ms) noexcept
+{
+    if (sampleRate <= 0.0 || (ms == lastTimeMs && sampleRate == lastSampleRate))
+        return;
+
+    lastTimeMs = ms;
+    lastSampleRate = sampleRate;
+
+    const auto timeConstantSamples = std::max (minimumTimeMs, (double) ms) * 0.001
+                                     / ninetyPercentTimeConstants * sampleRate;
+    coefficient = (float) (1.0 - std::exp (-1.0 / timeConstantSamples));
+}
+
+float GainSmoother::process (float x) noexcept
+{
+    stage1 = flushTiny (stage1 + (x - stage1) * coefficient);
+    stage2 = flushTiny (stage2 + (stage1 - stage2) * coefficient);
+    return stage2;
+}
+
+void GainSmoother::reset (float value) noexcept
+{
+    stage1 = value;
+    stage2 = value;
+}

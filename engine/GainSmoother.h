@@ -1,0 +1,25 @@
+#pragma once
+
+// Two one-pole stages in series that take the clicks out of the band gain. The coefficient is
+// chosen so that a step passed through both stages reaches 90 % after the smooth time.
+class GainSmoother
+{
+public:
+    // Ignored for a sample rate of 0 or less and when neither value changed; the smooth time is
+    // taken as at least 0.01 ms.
+    void setTime (double sampleRate, float ms) noexcept;
+
+    float process (float x) noexcept;
+
+    // Both stages to value: the next output starts from there.
+    void reset (float value) noexcept;
+
+    float getCoefficient() const noexcept { return coefficient; }
+
+private:
+    float coefficient = 1.0f;
+    float stage1 = 1.0f;
+    float stage2 = 1.0f;
+    float lastTimeMs = -1.0f;
+    double lastSampleRate = 0.0;
+};
