@@ -320,8 +320,9 @@ void ProcessingEngine::splitSidechain (const juce::AudioBuffer<float>& sidechain
 void ProcessingEngine::splitShapeAndSum (const DetectionSnapshot& snapshot, juce::AudioBuffer<float>& main,
                                          const juce::AudioBuffer<float>* sidechain, int channels, int n) noexcept
 {
-    const bool lowOn = bandLowActiveParam != nullptr && paramIsOn (bandLowActiveParam->load (std::memory_order_relaxed));
-    const bool highOn = bandHighActiveParam != nullptr && paramIsOn (bandHighActiveParam->load (std::memory_order_relaxed));
+    const bool switchesBound = bandLowActiveParam != nullptr && bandHighActiveParam != nullptr;
+    const bool lowOn = switchesBound && paramIsOn (bandLowActiveParam->load (std::memory_order_relaxed));
+    const bool highOn = switchesBound && paramIsOn (bandHighActiveParam->load (std::memory_order_relaxed));
 
     if (! lowOn && ! highOn)
     {
