@@ -10,6 +10,8 @@ packages=(
     libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core python3
+    # Only for comparing JUCE's FFT engines in a scratch benchmark build; the plug-in does not use it.
+    libfftw3-dev
 )
 
 missing=()
