@@ -14,6 +14,8 @@
 #include <new>
 #include <vector>
 
+using namespace engine_fixtures;
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
  #define WENDLE_COUNT_ALLOCATIONS 0
 #elif defined(__has_feature)

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace engine_fixtures
+{
 // The smallest processor that can own the real parameter tree, so engine tests bind to the
 // same parameters the plug-in has and set them the way a host does.
 class ParameterHost : public juce::AudioProcessor
@@ -75,3 +77,4 @@ struct EngineFixture
     ParameterHost host;
     std::unique_ptr<ProcessingEngine> engine;
 };
+} // namespace engine_fixtures

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace engine_fixtures;
+
 namespace
 {
     juce::AudioBuffer<float> makeNoise (int channels, int samples, int seed)
@@ -694,4 +696,224 @@ TEST (ProcessingEngine, ScopeTracesTheBandsThatRun)
 
     f.engine->reset();
     EXPECT_EQ (f.engine->scope.readLatest (1, points, 64), 0);
+}
+
+//==============================================================================
+// Detection: which signal each band's detector hears, and what a fire does.
+
+namespace
+{
+    // Silence with single-sample clicks at the given sample positions.
+    juce::AudioBuffer<float> clicksAt (int channels, int samples, std::initializer_list<int> positions, float amplitude = 0.8f)
+    {
+        juce::AudioBuffer<float> buffer (channels, samples);
+        buffer.clear();
+        for (int c = 0; c < channels; ++c)
+            for (int p : positions)
+                if (p < samples)
+                    buffer.setSample (c, p, amplitude);
+        return buffer;
+    }
+
+    juce::AudioBuffer<float> silence (int channels, int samples)
+    {
+        juce::AudioBuffer<float> buffer (channels, samples);
+        buffer.clear();
+        return buffer;
+    }
+
+    // Runs main (and the sidechain, when given) in blocks of 512; returns the blocks in which
+    // the band's onset total grew.
+    std::vector<int> firingBlocks (ProcessingEngine& engine, int band, juce::AudioBuffer<float> main,
+                                   const juce::AudioBuffer<float>* sidechain = nullptr)
+    {
+        std::vector<int> fired;
+        for (int start = 0, block = 0; start + 512 <= main.getNumSamples(); start += 512, ++block)
+        {
+            const int before = engine.getDetectorMeterSnapshot (band).onsetCount;
+            juce::AudioBuffer<float> view (main.getArrayOfWritePointers(), main.getNumChannels(), start, 512);
+            if (sidechain != nullptr)
+            {
+                juce::AudioBuffer<float> sidechainView (const_cast<float* const*> (sidechain->getArrayOfReadPointers()),
+                                                        sidechain->getNumChannels(), start, 512);
+                engine.process (view, &sidechainView);
+            }
+            else
+            {
+                engine.process (view, nullptr);
+            }
+            if (engine.getDetectorMeterSnapshot (band).onsetCount > before)
+                fired.push_back (block);
+        }
+        return fired;
+    }
+}
+
+TEST (ProcessingEngineDetection, AFireRestartsTheBandsCurve)
+{
+    EngineFixture f;
+    f.armBand (Band::mid, 0, 0);
+    f.host.setBand (ParamIDs::wendleEnvMode, Band::mid, 0.0f);   // "Retrigger": loops, restarts on a fire
+    f.host.setBand (ParamIDs::wendleRateMode, Band::mid, 0.0f);  // "Hz"
+    f.host.setBand (ParamIDs::wendleRate, Band::mid, 0.6f);      // 0.01 * 5000^0.6, about 1.67 Hz
+    f.engine->prepare (48000.0, 512);
+
+    const double increment = 0.01 * std::pow (5000.0, 0.6) / 48000.0;
+    const auto fired = firingBlocks (*f.engine, Band::mid, clicksAt (2, 512 * 40, { 512 * 30 + 100 }));
+    ASSERT_EQ (fired.size(), (size_t) 1);
+
+    // Before the click the curve had run 30 blocks; after it, only the blocks since the fire.
+    const int blocksSinceFire = 40 - fired[0];
+    EXPECT_NEAR (f.engine->getPlayheadSnapshot (Band::mid).phase, blocksSinceFire * 512 * increment, 1e-3);
+
+    // The scope marks the fire at the block in which it happened.
+    std::int64_t newest = 0;
+    ScopePoint points[512];
+    const int count = f.engine->scope.readLatest (Band::mid, points, 512, &newest);
+    ASSERT_GT (count, 0);
+    int fires = 0;
+    std::int64_t firePoint = -1;
+    for (int j = 0; j < count; ++j)
+        if (points[j].fired())
+        {
+            ++fires;
+            firePoint = newest - (count - 1 - j);
+        }
+    EXPECT_EQ (fires, 1);
+    EXPECT_EQ (firePoint, (std::int64_t) (fired[0] * 512 / 192));
+    EXPECT_TRUE (points[count - 1].isArmed());
+}
+
+TEST (ProcessingEngineDetection, RefractoryTimeFollowsTheCurvePeriod)
+{
+    // Rate 0.6 in Hz mode: a period of about 0.6 s, so 75 ms of refractory time. Clicks 40 ms
+    // apart: the second is held back; 150 ms apart: both fire.
+    for (int gapMs : { 40, 150 })
+    {
+        EngineFixture f;
+        f.armBand (Band::mid, 0, 0);
+        f.host.setBand (ParamIDs::wendleRateMode, Band::mid, 0.0f);
+        f.host.setBand (ParamIDs::wendleRate, Band::mid, 0.6f);
+        f.engine->prepare (48000.0, 512);
+
+        const int first = 48000 / 2;
+        const int second = first + gapMs * 48;
+        const auto fired = firingBlocks (*f.engine, Band::mid, clicksAt (2, 48000, { first, second }));
+        EXPECT_EQ (fired.size(), gapMs < 75 ? (size_t) 1 : (size_t) 2) << gapMs << " ms";
+        if (gapMs < 75)
+        {
+            EXPECT_GT (f.engine->getDetectorMeterSnapshot (Band::mid).suppressedCount, 0);
+        }
+    }
+}
+
+TEST (ProcessingEngineDetection, SidechainSourceFallsBackToMainWhenNoSidechainIsThere)
+{
+    const auto mainClicks = clicksAt (2, 512 * 30, { 512 * 20 + 50 });
+    const auto sidechainClicks = clicksAt (2, 512 * 30, { 512 * 10 + 50 });
+    const auto quietSidechain = silence (2, 512 * 30);
+
+    struct Case { const char* name; const juce::AudioBuffer<float>* sidechain; int expectedBlock; bool fromSidechain; };
+    for (int split : { 0, 1 })
+        for (const auto& c : { Case { "no sidechain", nullptr, 20, false },
+                               Case { "quiet sidechain", &quietSidechain, -1, true },
+                               Case { "clicking sidechain", &sidechainClicks, 10, true } })
+        {
+            EngineFixture f;
+            f.setBands (true, true);
+            f.armBand (Band::high, 1, split);
+            f.engine->prepare (48000.0, 512);
+
+            const auto fired = firingBlocks (*f.engine, Band::high, mainClicks, c.sidechain);
+            if (c.expectedBlock < 0)
+                EXPECT_TRUE (fired.empty()) << c.name << ", split " << split;
+            else
+                EXPECT_EQ (fired, std::vector<int> { c.expectedBlock }) << c.name << ", split " << split;
+
+            const auto meters = f.engine->getDetectorMeterSnapshot (Band::high);
+            EXPECT_TRUE (meters.enabled);
+            EXPECT_EQ (meters.fromSidechain, c.fromSidechain) << c.name << ", split " << split;
+        }
+}
+
+TEST (ProcessingEngineDetection, PostSplitHearsOnlyItsOwnBand)
+{
+    // A 60 Hz tone that fades in over 20 ms: all of it in the low band, nothing for the high
+    // band's detector after the split, whether the tone comes in the main signal or the sidechain.
+    constexpr int length = 512 * 40;
+    juce::AudioBuffer<float> tone (2, length);
+    tone.clear();
+    const int onset = 512 * 20;
+    for (int c = 0; c < 2; ++c)
+        for (int i = onset; i < length; ++i)
+        {
+            const double t = (i - onset) / 48000.0;
+            const double fade = t < 0.02 ? 0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * t / 0.02) : 1.0;
+            tone.setSample (c, i, (float) (0.8 * fade * std::sin (juce::MathConstants<double>::twoPi * 60.0 * t)));
+        }
+    const auto quiet = silence (2, length);
+
+    for (int source : { 0, 1 })
+    {
+        EngineFixture f;
+        f.setBands (true, true);
+        f.armBand (Band::low, source, 1);
+        f.armBand (Band::high, source, 1);
+        f.engine->prepare (48000.0, 512);
+
+        auto main = source == 0 ? tone : quiet;
+        const auto* sidechain = source == 1 ? &tone : nullptr;
+
+        float highPeak = 0.0f, lowPeak = 0.0f;
+        for (int start = 0; start < length; start += 512)
+        {
+            juce::AudioBuffer<float> view (main.getArrayOfWritePointers(), 2, start, 512);
+            if (sidechain != nullptr)
+            {
+                juce::AudioBuffer<float> sidechainView (const_cast<float* const*> (sidechain->getArrayOfReadPointers()), 2, start, 512);
+                f.engine->process (view, &sidechainView);
+            }
+            else
+            {
+                f.engine->process (view, nullptr);
+            }
+            highPeak = juce::jmax (highPeak, f.engine->getDetectorMeterSnapshot (Band::high).peakFlux);
+            lowPeak = juce::jmax (lowPeak, f.engine->getDetectorMeterSnapshot (Band::low).peakFlux);
+        }
+
+        EXPECT_GT (f.engine->getDetectorMeterSnapshot (Band::low).onsetCount, 0) << "source " << source;
+        EXPECT_EQ (f.engine->getDetectorMeterSnapshot (Band::high).onsetCount, 0) << "source " << source;
+        EXPECT_LT (highPeak, lowPeak * 1e-3f) << "source " << source;
+    }
+}
+
+TEST (ProcessingEngineDetection, UnarmedDetectorsAreSwitchedOff)
+{
+    EngineFixture f;
+    f.setBands (true, true);
+    f.armBand (Band::low, 0, 0);
+    f.engine->prepare (48000.0, 512);
+
+    (void) firingBlocks (*f.engine, Band::low, clicksAt (2, 512 * 12, { 512 * 8 }));
+    EXPECT_TRUE (f.engine->getDetectorMeterSnapshot (Band::low).enabled);
+    EXPECT_FALSE (f.engine->getDetectorMeterSnapshot (Band::mid).enabled);
+    const int onsets = f.engine->getDetectorMeterSnapshot (Band::low).onsetCount;
+    EXPECT_EQ (onsets, 1);
+
+    // Trigger back to "Free", or the band switched off: the detector is called disabled.
+    for (int step = 0; step < 2; ++step)
+    {
+        if (step == 0)
+            f.host.setBand (ParamIDs::wendleTrigger, Band::low, 0.0f);
+        else
+        {
+            f.armBand (Band::low, 0, 0);
+            f.setBands (false, true);
+        }
+        (void) firingBlocks (*f.engine, Band::low, clicksAt (2, 512 * 4, { 100 }));
+        const auto meters = f.engine->getDetectorMeterSnapshot (Band::low);
+        EXPECT_FALSE (meters.enabled) << "step " << step;
+        EXPECT_EQ (meters.peakFlux, 0.0f);
+        EXPECT_EQ (meters.onsetCount, onsets);
+    }
 }
