@@ -78,13 +78,13 @@ void TransientDetector::prepare (double newSampleRate, int blockSize)
     scratch.clear();
 
     // The filters run at the same rate the band edges assume, so an unknown rate stays sane.
-    const juce::dsp::ProcessSpec spec { effectiveSampleRate (sampleRate),
+    const juce::dsp::ProcessSpec processSpec { effectiveSampleRate (sampleRate),
                                         (juce::uint32) std::max (1, blockSize),
                                         (juce::uint32) numScratchChannels };
     lowEdgeFilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
     highEdgeFilter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    lowEdgeFilter.prepare (spec);
-    highEdgeFilter.prepare (spec);
+    lowEdgeFilter.prepare (processSpec);
+    highEdgeFilter.prepare (processSpec);
 
     glideSteps = sampleRate > 0.0 ? (int) std::floor (sampleRate * glideSeconds) : 0;
     frequency.reset (glideSteps);
