@@ -2,43 +2,438 @@
 
 #include "processor/ParameterLayout.h"
 
+#include <cmath>
+
+namespace
+{
+    constexpr float defaultCrossoverLowHz = 250.0f;
+    constexpr float defaultCrossoverHighHz = 2500.0f;
+    constexpr float minimumCrossoverHz = 20.0f;
+    constexpr float crossoverNyquistFraction = 0.98f;
+    constexpr double crossoverGlideSeconds = 0.05;
+
+    // An eighth of the curve period, within 25..250 ms.
+    constexpr double refractoryPeriodFraction = 0.125;
+    constexpr float minimumRefractoryMs = 25.0f;
+    constexpr float maximumRefractoryMs = 250.0f;
+
+    constexpr int numFilterChannels = 2;
+
+    int roundedChoice (const std::atomic<float>* param) noexcept
+    {
+        return param != nullptr ? juce::jlimit (0, 1, paramChoiceIndex (param->load (std::memory_order_relaxed))) : 0;
+    }
+}
+
+float refractoryFromCurvePeriod (double periodSeconds) noexcept
+{
+    if (! (periodSeconds > 0.0))
+        return minimumRefractoryMs;
+
+    const auto ms = (float) (periodSeconds * 1000.0 * refractoryPeriodFraction);
+    return juce::jlimit (minimumRefractoryMs, maximumRefractoryMs, ms);
+}
+
+float crossoverMaximumHz (double rate) noexcept
+{
+    return crossoverNyquistFraction * 0.5f * (float) rate;
+}
+
+float limitCrossoverHz (float frequency, double rate) noexcept
+{
+    return juce::jlimit (minimumCrossoverHz, juce::jmax (minimumCrossoverHz, crossoverMaximumHz (rate)), frequency);
+}
+
+//==============================================================================
 void ProcessingEngine::bindParameters (juce::AudioProcessorValueTreeState& state)
 {
+    for (int b = 0; b < numBands; ++b)
+        players[b].bindParameters (state, b);
+
+    crossoverLowParam = state.getRawParameterValue (ParamIDs::crossoverLow);
+    crossoverHighParam = state.getRawParameterValue (ParamIDs::crossoverHigh);
     bandLowActiveParam = state.getRawParameterValue (ParamIDs::bandLowActive);
     bandHighActiveParam = state.getRawParameterValue (ParamIDs::bandHighActive);
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        detectors[b].bindParameters (state, b);
+        detectSourceParams[b] = state.getRawParameterValue (bandParamId (ParamIDs::scSource, b));
+        detectSplitParams[b] = state.getRawParameterValue (bandParamId (ParamIDs::scSplit, b));
+    }
 }
 
-void ProcessingEngine::prepare (double newSampleRate, int)
+void ProcessingEngine::prepare (double newSampleRate, int blockSize)
 {
     sampleRate = newSampleRate;
+
+    for (auto& player : players)
+        player.prepare (sampleRate);
+    for (auto& detector : detectors)
+        detector.prepare (sampleRate, blockSize);
+    scope.prepare (sampleRate, blockSize);
+
+    const auto maximumBlock = (juce::uint32) (blockSize < 2 ? 1 : blockSize);
+    const juce::dsp::ProcessSpec spec { sampleRate, maximumBlock, (juce::uint32) numFilterChannels };
+
+    const auto prepareTrio = [&spec] (juce::dsp::LinkwitzRileyFilter<float>& low,
+                                      juce::dsp::LinkwitzRileyFilter<float>& high,
+                                      juce::dsp::LinkwitzRileyFilter<float>& allpass)
+    {
+        low.prepare (spec);
+        high.prepare (spec);
+        allpass.prepare (spec);
+        allpass.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
+        low.reset();
+        high.reset();
+        allpass.reset();
+    };
+    prepareTrio (mainCrossoverLow, mainCrossoverHigh, mainLowAllpass);
+    prepareTrio (sidechainCrossoverLow, sidechainCrossoverHigh, sidechainLowAllpass);
+
+    // Full size once here, so that every block within the prepared size reuses this storage.
+    for (auto* buffers : { bandBuffers, sidechainBandBuffers })
+        for (int b = 0; b < numBands; ++b)
+            if (buffers[b].getNumChannels() != numFilterChannels || buffers[b].getNumSamples() != (int) maximumBlock)
+                buffers[b].setSize (numFilterChannels, (int) maximumBlock, false, true, true);
+
+    // Starting at the limited values keeps a crossover set above 0.98 of the new Nyquist from
+    // gliding down from an unstable cutoff.
+    const auto rampSteps = (int) std::floor (sampleRate * crossoverGlideSeconds);
+    crossoverLowSmoothed.reset (rampSteps);
+    crossoverHighSmoothed.reset (rampSteps);
+    crossoverLowSmoothed.setCurrentAndTargetValue (limitCrossoverHz (readParam (crossoverLowParam, defaultCrossoverLowHz), sampleRate));
+    crossoverHighSmoothed.setCurrentAndTargetValue (limitCrossoverHz (readParam (crossoverHighParam, defaultCrossoverHighHz), sampleRate));
 }
 
-void ProcessingEngine::reset() {}
+void ProcessingEngine::reset()
+{
+    for (auto& player : players)
+        player.reset();
+    for (auto& detector : detectors)
+        detector.reset();
+    scope.clear();
+
+    mainCrossoverLow.reset();
+    mainCrossoverHigh.reset();
+    mainLowAllpass.reset();
+    sidechainCrossoverLow.reset();
+    sidechainCrossoverHigh.reset();
+    sidechainLowAllpass.reset();
+}
 
 void ProcessingEngine::setTransport (bool isPlaying, double ppq, double bpm) noexcept
 {
-    hostPlaying = isPlaying;
-    hostPpq = ppq;
-    if (bpm > 1.0)
-        hostBpm = bpm;
-}
-
-void ProcessingEngine::process (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain)
-{
-    const int n = main.getNumSamples();
-    if (main.getNumChannels() <= 0 || n <= 0)
-        return;
-
-    inputFifo.push (main.getReadPointer (0), n);
-    if (sidechain != nullptr && sidechain->getNumChannels() > 0 && sidechain->getNumSamples() >= n)
-        sidechainFifo.push (sidechain->getReadPointer (0), n);
+    for (auto& player : players)
+        player.setTransport (isPlaying, ppq, bpm);
 }
 
 bool ProcessingEngine::isBandActive (int band) const noexcept
 {
     if (band == Band::low)
-        return bandLowActiveParam != nullptr && paramIsOn (bandLowActiveParam->load());
+        return bandLowActiveParam != nullptr && paramIsOn (bandLowActiveParam->load (std::memory_order_relaxed));
     if (band == Band::high)
-        return bandHighActiveParam != nullptr && paramIsOn (bandHighActiveParam->load());
+        return bandHighActiveParam != nullptr && paramIsOn (bandHighActiveParam->load (std::memory_order_relaxed));
     return true;
+}
+
+float ProcessingEngine::readParam (const std::atomic<float>* param, float fallback) noexcept
+{
+    return param != nullptr ? param->load (std::memory_order_relaxed) : fallback;
+}
+
+float ProcessingEngine::getCrossoverHighHz() const noexcept
+{
+    return limitCrossoverHz (crossoverHighSmoothed.getCurrentValue(), sampleRate);
+}
+
+float ProcessingEngine::getCrossoverLowHz() const noexcept
+{
+    return limitCrossoverHz (juce::jmin (crossoverLowSmoothed.getCurrentValue(), getCrossoverHighHz() - 1.0f), sampleRate);
+}
+
+PlayheadSnapshot ProcessingEngine::getPlayheadSnapshot (int band) const noexcept
+{
+    return players[clampBand (band)].getPlayheadSnapshot();
+}
+
+DetectorMeterSnapshot ProcessingEngine::getDetectorMeterSnapshot (int band) const noexcept
+{
+    return detectors[clampBand (band)].getMeterSnapshot();
+}
+
+const BandPlayer& ProcessingEngine::getPlayer (int band) const noexcept
+{
+    return players[clampBand (band)];
+}
+
+const juce::AudioBuffer<float>* ProcessingEngine::getSidechainBand (int band, const juce::AudioBuffer<float>* sidechain,
+                                                                    bool sidechainWasSplit) const noexcept
+{
+    if (! sidechainWasSplit)
+        return sidechain;
+
+    if (band == Band::low)
+        return &sidechainBandBuffers[0];
+    if (band == Band::high)
+        return &sidechainBandBuffers[2];
+    return &sidechainBandBuffers[1];
+}
+
+//==============================================================================
+ProcessingEngine::DetectionSnapshot ProcessingEngine::takeDetectionSnapshot (bool sidechainUsable) const noexcept
+{
+    DetectionSnapshot snapshot;
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        snapshot.source[b] = roundedChoice (detectSourceParams[b]);
+        snapshot.split[b] = roundedChoice (detectSplitParams[b]);
+        snapshot.armed[b] = isBandActive (b) && players[b].isTransientTriggered();
+
+        if (! snapshot.armed[b])
+            continue;
+
+        snapshot.refractoryMs[b] = refractoryFromCurvePeriod (players[b].getCurvePeriodSeconds());
+        snapshot.useSidechain[b] = snapshot.source[b] == 1 && sidechainUsable;
+        if (snapshot.useSidechain[b] && snapshot.split[b] == 1)
+            snapshot.needsSidechainSplit = true;
+    }
+
+    return snapshot;
+}
+
+void ProcessingEngine::process (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain) noexcept
+{
+    const int channels = juce::jmin (main.getNumChannels(), numFilterChannels);
+    const int n = main.getNumSamples();
+    if (channels <= 0 || n <= 0)
+        return;
+
+    scope.blockStart (n);
+
+    const bool usable = sidechain != nullptr && sidechain->getNumChannels() >= 1 && sidechain->getNumSamples() >= n;
+    const auto* usableSidechain = usable ? sidechain : nullptr;
+
+    const auto snapshot = takeDetectionSnapshot (usable);
+
+    for (int b = 0; b < numBands; ++b)
+        if (snapshot.armed[b])
+            detectors[b].setRefractoryMs (snapshot.refractoryMs[b]);
+
+    runPreSplitDetection (snapshot, main, usableSidechain);
+
+    inputFifo.push (main.getReadPointer (0), n);
+    if (usable)
+        sidechainFifo.push (sidechain->getReadPointer (0), n);
+
+    splitShapeAndSum (snapshot, main, usableSidechain, channels, n);
+
+    scope.blockEnd (sidechain);
+}
+
+void ProcessingEngine::detectAndRetrigger (int band, const juce::AudioBuffer<float>& signal, bool fromSidechain) noexcept
+{
+    const bool fired = detectors[band].process (signal, fromSidechain, true);
+    const auto meters = detectors[band].getMeterSnapshot();
+    scope.detectorTrace (band, meters.peakFlux, meters.threshold, fired);
+
+    if (fired)
+        players[band].retrigger();
+}
+
+void ProcessingEngine::runPreSplitDetection (const DetectionSnapshot& snapshot, const juce::AudioBuffer<float>& main,
+                                             const juce::AudioBuffer<float>* sidechain) noexcept
+{
+    for (int b = 0; b < numBands; ++b)
+    {
+        if (snapshot.armed[b] && snapshot.split[b] == 1)
+            continue;
+
+        const bool fromSidechain = snapshot.useSidechain[b] && sidechain != nullptr;
+        const auto& signal = fromSidechain ? *sidechain : main;
+
+        if (snapshot.armed[b])
+            detectAndRetrigger (b, signal, snapshot.useSidechain[b]);
+        else
+            detectors[b].process (signal, snapshot.useSidechain[b], false); // resets itself, clears its meters
+    }
+}
+
+void ProcessingEngine::sizeBandBuffer (juce::AudioBuffer<float>& buffer, int channels, int n) noexcept
+{
+    // Within the prepared size this only re-points the channels into the existing storage.
+    buffer.setSize (channels, n, false, false, true);
+}
+
+void ProcessingEngine::splitTwoBands (juce::dsp::LinkwitzRileyFilter<float>& filter, float cutoff,
+                                      const juce::AudioBuffer<float>& input, int channels, int n,
+                                      juce::AudioBuffer<float>& lowOut, juce::AudioBuffer<float>& highOut) noexcept
+{
+    filter.setCutoffFrequency (cutoff);
+
+    for (int c = 0; c < channels; ++c)
+    {
+        const auto* x = input.getReadPointer (c);
+        auto* lowSamples = lowOut.getWritePointer (c);
+        auto* highSamples = highOut.getWritePointer (c);
+
+        for (int i = 0; i < n; ++i)
+            filter.processSample (c, x[i], lowSamples[i], highSamples[i]);
+    }
+}
+
+void ProcessingEngine::splitSidechain (const juce::AudioBuffer<float>& sidechain, int channels, int n, float low,
+                                       float high) noexcept
+{
+    for (auto& buffer : sidechainBandBuffers)
+        sizeBandBuffer (buffer, channels, n);
+
+    sidechainCrossoverLow.setCutoffFrequency (low);
+    sidechainCrossoverHigh.setCutoffFrequency (high);
+    sidechainLowAllpass.setCutoffFrequency (high);
+
+    const int splitChannels = juce::jmin (sidechain.getNumChannels(), channels);
+
+    for (int c = 0; c < splitChannels; ++c)
+    {
+        const auto* x = sidechain.getReadPointer (c);
+        auto* lowBand = sidechainBandBuffers[0].getWritePointer (c);
+        auto* midBand = sidechainBandBuffers[1].getWritePointer (c);
+        auto* highBand = sidechainBandBuffers[2].getWritePointer (c);
+
+        for (int i = 0; i < n; ++i)
+        {
+            float belowLow, aboveLow;
+            sidechainCrossoverLow.processSample (c, x[i], belowLow, aboveLow);
+            sidechainCrossoverHigh.processSample (c, aboveLow, midBand[i], highBand[i]);
+            lowBand[i] = sidechainLowAllpass.processSample (c, belowLow);
+        }
+    }
+
+    // A mono sidechain under a stereo block: the second channel of each band is silence.
+    for (int c = splitChannels; c < channels; ++c)
+        for (auto& buffer : sidechainBandBuffers)
+            buffer.clear (c, 0, n);
+}
+
+void ProcessingEngine::splitShapeAndSum (const DetectionSnapshot& snapshot, juce::AudioBuffer<float>& main,
+                                         const juce::AudioBuffer<float>* sidechain, int channels, int n) noexcept
+{
+    const bool switchesBound = bandLowActiveParam != nullptr && bandHighActiveParam != nullptr;
+    const bool lowOn = switchesBound && paramIsOn (bandLowActiveParam->load (std::memory_order_relaxed));
+    const bool highOn = switchesBound && paramIsOn (bandHighActiveParam->load (std::memory_order_relaxed));
+
+    if (! lowOn && ! highOn)
+    {
+        // One full-range band through the mid player; the crossovers rest with their state.
+        processBand (Band::mid, main, snapshot, sidechain, false, n);
+        return;
+    }
+
+    crossoverLowSmoothed.setTargetValue (limitCrossoverHz (readParam (crossoverLowParam, defaultCrossoverLowHz), sampleRate));
+    crossoverHighSmoothed.setTargetValue (limitCrossoverHz (readParam (crossoverHighParam, defaultCrossoverHighHz), sampleRate));
+    crossoverLowSmoothed.skip (n);
+    crossoverHighSmoothed.skip (n);
+
+    // The low crossover stays below the high one even while the high band is off.
+    const float high = getCrossoverHighHz();
+    const float low = getCrossoverLowHz();
+
+    bool sidechainWasSplit = false;
+    if (snapshot.needsSidechainSplit && sidechain != nullptr)
+    {
+        splitSidechain (*sidechain, channels, n, low, high);
+        sidechainWasSplit = true;
+    }
+
+    if (lowOn && highOn)
+    {
+        for (auto& buffer : bandBuffers)
+            sizeBandBuffer (buffer, channels, n);
+
+        mainCrossoverLow.setCutoffFrequency (low);
+        mainCrossoverHigh.setCutoffFrequency (high);
+        mainLowAllpass.setCutoffFrequency (high);
+
+        for (int c = 0; c < channels; ++c)
+        {
+            const auto* x = main.getReadPointer (c);
+            auto* lowBand = bandBuffers[0].getWritePointer (c);
+            auto* midBand = bandBuffers[1].getWritePointer (c);
+            auto* highBand = bandBuffers[2].getWritePointer (c);
+
+            for (int i = 0; i < n; ++i)
+            {
+                float belowLow, aboveLow;
+                mainCrossoverLow.processSample (c, x[i], belowLow, aboveLow);
+                mainCrossoverHigh.processSample (c, aboveLow, midBand[i], highBand[i]);
+                // The low band takes the high crossover's phase too, so the three sum flat.
+                lowBand[i] = mainLowAllpass.processSample (c, belowLow);
+            }
+        }
+
+        for (int b = 0; b < numBands; ++b)
+            processBand (b, bandBuffers[b], snapshot, sidechain, sidechainWasSplit, n);
+
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* out = main.getWritePointer (c);
+            const auto* lowBand = bandBuffers[0].getReadPointer (c);
+            const auto* midBand = bandBuffers[1].getReadPointer (c);
+            const auto* highBand = bandBuffers[2].getReadPointer (c);
+
+            for (int i = 0; i < n; ++i)
+                out[i] = lowBand[i] + midBand[i] + highBand[i];
+        }
+        return;
+    }
+
+    const int lowerBand = lowOn ? Band::low : Band::mid;
+    const int upperBand = lowOn ? Band::mid : Band::high;
+    auto& lowerBuffer = bandBuffers[lowerBand];
+    auto& upperBuffer = bandBuffers[upperBand];
+    sizeBandBuffer (lowerBuffer, channels, n);
+    sizeBandBuffer (upperBuffer, channels, n);
+
+    if (lowOn)
+        splitTwoBands (mainCrossoverLow, low, main, channels, n, lowerBuffer, upperBuffer);
+    else
+        splitTwoBands (mainCrossoverHigh, high, main, channels, n, lowerBuffer, upperBuffer);
+
+    processBand (lowerBand, lowerBuffer, snapshot, sidechain, sidechainWasSplit, n);
+    processBand (upperBand, upperBuffer, snapshot, sidechain, sidechainWasSplit, n);
+
+    for (int c = 0; c < channels; ++c)
+    {
+        auto* out = main.getWritePointer (c);
+        const auto* lowerSamples = lowerBuffer.getReadPointer (c);
+        const auto* upperSamples = upperBuffer.getReadPointer (c);
+
+        for (int i = 0; i < n; ++i)
+            out[i] = lowerSamples[i] + upperSamples[i];
+    }
+}
+
+void ProcessingEngine::processBand (int band, juce::AudioBuffer<float>& buffer, const DetectionSnapshot& snapshot,
+                                    const juce::AudioBuffer<float>* sidechain, bool sidechainWasSplit, int n) noexcept
+{
+    if (snapshot.armed[band] && snapshot.split[band] == 1)
+    {
+        const juce::AudioBuffer<float>* signal = &buffer;
+        if (snapshot.useSidechain[band] && sidechain != nullptr)
+            signal = getSidechainBand (band, sidechain, sidechainWasSplit);
+
+        detectAndRetrigger (band, *signal, snapshot.useSidechain[band]);
+    }
+
+    scope.captureBeforeShaping (band, buffer);
+    bandFifos[band].push (buffer.getReadPointer (0), buffer.getNumSamples());
+
+    if (sidechain != nullptr)
+        if (const auto* bandSidechain = getSidechainBand (band, sidechain, sidechainWasSplit))
+            bandSidechainFifos[band].push (bandSidechain->getReadPointer (0), n);
+
+    players[band].renderBlock (buffer);
+    scope.captureAfterShaping (band, players[band].getPlayheadSnapshot().minGain);
 }

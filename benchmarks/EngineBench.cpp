@@ -1,0 +1,268 @@
+// Cost of ProcessingEngine::process per stereo sample at 48 kHz, against the bare crossover
+// network (the same three Linkwitz-Riley filters over the same buffers) measured in the same
+// run. Counters:
+//   ns_per_sample   CPU nanoseconds per stereo sample frame
+//   realtime_x      seconds of audio rendered per CPU second
+//   x_crossover     ns_per_sample divided by the crossover network's at the same block size
+// The editor is taken as open: the FIFOs are drained whenever they fill, outside the timing.
+
+#include <benchmark/benchmark.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "engine/ProcessingEngine.h"
+#include "processor/ParameterLayout.h"
+
+#include <chrono>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace
+{
+    constexpr double benchRate = 48000.0;
+    constexpr int signalLength = 48000; // one second of noise, replayed block by block
+    constexpr int maximumBlock = 512;
+
+    std::map<int, double> crossoverNsPerSample; // by block size, filled by the reference runs
+
+    // The parameter tree runs a timer, which wants JUCE's message manager; one for the process.
+    void ensureJuceIsInitialised()
+    {
+        static juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    }
+
+    double threadCpuSeconds()
+    {
+        timespec now {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+        return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
+    }
+
+    juce::AudioBuffer<float> makeNoise (int channels, int seed)
+    {
+        juce::AudioBuffer<float> buffer (channels, signalLength);
+        juce::Random random (seed);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < signalLength; ++i)
+                buffer.setSample (c, i, (random.nextFloat() * 2.0f - 1.0f) * 0.5f);
+        return buffer;
+    }
+
+    class ParameterHost : public juce::AudioProcessor
+    {
+    public:
+        ParameterHost() : apvts (*this, nullptr, "OrvoWendleState", buildParameterLayout()) {}
+
+        const juce::String getName() const override { return "EngineBench"; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        double getTailLengthSeconds() const override { return 0.0; }
+        bool acceptsMidi() const override { return false; }
+        bool producesMidi() const override { return false; }
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+        bool hasEditor() const override { return false; }
+        int getNumPrograms() override { return 1; }
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+
+        void set (const juce::String& id, float value)
+        {
+            auto* parameter = apvts.getParameter (id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        }
+
+        juce::AudioProcessorValueTreeState apvts;
+    };
+
+    void setCounters (benchmark::State& state, int blockSize, double cpuSeconds, std::int64_t frames, bool isReference)
+    {
+        if (frames <= 0 || cpuSeconds <= 0.0)
+            return;
+
+        const double nsPerSample = cpuSeconds * 1.0e9 / (double) frames;
+        state.counters["ns_per_sample"] = nsPerSample;
+        state.counters["realtime_x"] = ((double) frames / benchRate) / cpuSeconds;
+
+        if (isReference)
+            crossoverNsPerSample[blockSize] = nsPerSample;
+        else if (const auto found = crossoverNsPerSample.find (blockSize); found != crossoverNsPerSample.end())
+            state.counters["x_crossover"] = nsPerSample / found->second;
+
+        state.SetItemsProcessed (frames);
+    }
+
+    // The reference: the engine's three-band split and sum with nothing else around it.
+    void BM_CrossoverNetwork (benchmark::State& state)
+    {
+        const int blockSize = (int) state.range (0);
+        juce::ScopedNoDenormals noDenormals;
+
+        juce::dsp::LinkwitzRileyFilter<float> low, high, allpass;
+        const juce::dsp::ProcessSpec spec { benchRate, (juce::uint32) maximumBlock, 2 };
+        for (auto* filter : { &low, &high, &allpass })
+            filter->prepare (spec);
+        allpass.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
+
+        juce::AudioBuffer<float> bands[3];
+        for (auto& band : bands)
+            band.setSize (2, maximumBlock);
+
+        const auto source = makeNoise (2, 1);
+        juce::AudioBuffer<float> work (2, maximumBlock);
+
+        std::int64_t frames = 0;
+        int position = 0;
+        const double start = threadCpuSeconds();
+
+        for (auto _ : state)
+        {
+            if (position + blockSize > signalLength)
+                position = 0;
+
+            juce::AudioBuffer<float> main (work.getArrayOfWritePointers(), 2, 0, blockSize);
+            for (int c = 0; c < 2; ++c)
+                main.copyFrom (c, 0, source, c, position, blockSize);
+            for (auto& band : bands)
+                band.setSize (2, blockSize, false, false, true);
+            low.setCutoffFrequency (250.0f);
+            high.setCutoffFrequency (2500.0f);
+            allpass.setCutoffFrequency (2500.0f);
+
+            for (int c = 0; c < 2; ++c)
+            {
+                const auto* x = main.getReadPointer (c);
+                auto* l = bands[0].getWritePointer (c);
+                auto* m = bands[1].getWritePointer (c);
+                auto* h = bands[2].getWritePointer (c);
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    float below, above;
+                    low.processSample (c, x[i], below, above);
+                    high.processSample (c, above, m[i], h[i]);
+                    l[i] = allpass.processSample (c, below);
+                }
+            }
+
+            for (int c = 0; c < 2; ++c)
+            {
+                auto* out = main.getWritePointer (c);
+                const auto* l = bands[0].getReadPointer (c);
+                const auto* m = bands[1].getReadPointer (c);
+                const auto* h = bands[2].getReadPointer (c);
+                for (int i = 0; i < blockSize; ++i)
+                    out[i] = l[i] + m[i] + h[i];
+            }
+
+            benchmark::DoNotOptimize (main.getReadPointer (0));
+            benchmark::ClobberMemory();
+            position += blockSize;
+            frames += blockSize;
+        }
+
+        setCounters (state, blockSize, threadCpuSeconds() - start, frames, true);
+    }
+
+    enum class EngineSetup
+    {
+        oneBand,
+        threeBandsFree,
+        threeBandsArmed
+    };
+
+    void runEngine (benchmark::State& state, EngineSetup setup)
+    {
+        const int blockSize = (int) state.range (0);
+        juce::ScopedNoDenormals noDenormals;
+
+        ensureJuceIsInitialised();
+        auto host = std::make_unique<ParameterHost>();
+        auto engine = std::make_unique<ProcessingEngine>();
+        engine->bindParameters (host->apvts);
+
+        if (setup != EngineSetup::oneBand)
+        {
+            host->set (ParamIDs::bandLowActive, 1.0f);
+            host->set (ParamIDs::bandHighActive, 1.0f);
+        }
+        if (setup == EngineSetup::threeBandsArmed)
+            for (int b = 0; b < numBands; ++b)
+            {
+                host->set (bandParamId (ParamIDs::wendleTrigger, b), 1.0f); // "Transient"
+                host->set (bandParamId (ParamIDs::scSplit, b), 1.0f);       // "Post"
+                host->set (bandParamId (ParamIDs::scSource, b), 1.0f);      // "External Sidechain"
+            }
+
+        engine->prepare (benchRate, maximumBlock);
+        engine->setTransport (true, 0.0, 120.0);
+
+        const auto source = makeNoise (2, 1);
+        const auto sidechainSource = makeNoise (2, 2);
+        juce::AudioBuffer<float> work (2, maximumBlock);
+        const bool withSidechain = setup == EngineSetup::threeBandsArmed;
+
+        std::vector<float> drainBuffer ((size_t) SampleFifo::capacity);
+        SampleFifo* fifos[] = { &engine->inputFifo, &engine->sidechainFifo,
+                                &engine->bandFifos[0], &engine->bandFifos[1], &engine->bandFifos[2],
+                                &engine->bandSidechainFifos[0], &engine->bandSidechainFifos[1],
+                                &engine->bandSidechainFifos[2] };
+
+        std::int64_t frames = 0;
+        int position = 0;
+        double drainSeconds = 0.0;
+        const double start = threadCpuSeconds();
+
+        for (auto _ : state)
+        {
+            if (position + blockSize > signalLength)
+                position = 0;
+
+            // An open editor keeps the FIFOs from filling; its reads are not the audio thread's cost.
+            if (engine->inputFifo.getFreeSpace() < blockSize)
+            {
+                const auto drainStart = std::chrono::steady_clock::now();
+                for (auto* fifo : fifos)
+                    fifo->pop (drainBuffer.data(), (int) drainBuffer.size());
+                drainSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - drainStart).count();
+            }
+
+            juce::AudioBuffer<float> main (work.getArrayOfWritePointers(), 2, 0, blockSize);
+            for (int c = 0; c < 2; ++c)
+                main.copyFrom (c, 0, source, c, position, blockSize);
+            if (withSidechain)
+            {
+                juce::AudioBuffer<float> sidechain (const_cast<float* const*> (sidechainSource.getArrayOfReadPointers()),
+                                                    2, position, blockSize);
+                engine->process (main, &sidechain);
+            }
+            else
+            {
+                engine->process (main, nullptr);
+            }
+
+            benchmark::DoNotOptimize (main.getReadPointer (0));
+            benchmark::ClobberMemory();
+            position += blockSize;
+            frames += blockSize;
+        }
+
+        setCounters (state, blockSize, threadCpuSeconds() - start - drainSeconds, frames, false);
+    }
+
+    void BM_EngineOneBand (benchmark::State& state) { runEngine (state, EngineSetup::oneBand); }
+    void BM_EngineThreeBandsFree (benchmark::State& state) { runEngine (state, EngineSetup::threeBandsFree); }
+    void BM_EngineThreeBandsArmed (benchmark::State& state) { runEngine (state, EngineSetup::threeBandsArmed); }
+}
+
+// Registered first: the engine runs read the reference figures it leaves.
+BENCHMARK (BM_CrossoverNetwork)->Arg (32)->Arg (64)->Arg (512);
+BENCHMARK (BM_EngineOneBand)->Arg (32)->Arg (64)->Arg (512);
+BENCHMARK (BM_EngineThreeBandsFree)->Arg (32)->Arg (64)->Arg (512);
+BENCHMARK (BM_EngineThreeBandsArmed)->Arg (32)->Arg (64)->Arg (512);

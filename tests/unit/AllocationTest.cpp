@@ -1,0 +1,297 @@
+// Counts heap allocations made on the audio path. The test executable replaces the global
+// operator new/delete and, on glibc, interposes malloc and its relatives (JUCE's HeapBlock,
+// which backs AudioBuffer, allocates with malloc, not with new). Only allocations on a thread
+// that armed the counter are counted, so other threads do not disturb a measurement.
+
+#include <gtest/gtest.h>
+
+#include "processor/OrvoWendleProcessor.h"
+#include "unit/EngineFixture.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+using namespace engine_fixtures;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define WENDLE_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+  #define WENDLE_COUNT_ALLOCATIONS 0
+ #endif
+#endif
+#if ! defined(WENDLE_COUNT_ALLOCATIONS) && defined(__GLIBC__)
+ #define WENDLE_COUNT_ALLOCATIONS 1
+#endif
+#ifndef WENDLE_COUNT_ALLOCATIONS
+ #define WENDLE_COUNT_ALLOCATIONS 0
+#endif
+
+namespace
+{
+    // Constant-initialised, so reading it inside malloc needs no allocation of its own.
+    thread_local bool countingOnThisThread = false;
+    std::atomic<long> allocationCount { 0 };
+
+    inline void noteAllocation() noexcept
+    {
+        if (countingOnThisThread)
+            allocationCount.fetch_add (1, std::memory_order_relaxed);
+    }
+
+    // Counts what the calling thread allocates while it is alive.
+    struct AllocationScope
+    {
+        AllocationScope()
+        {
+            allocationCount.store (0);
+            countingOnThisThread = true;
+        }
+
+        ~AllocationScope() { countingOnThisThread = false; }
+
+        long count() const noexcept { return allocationCount.load(); }
+    };
+}
+
+#if WENDLE_COUNT_ALLOCATIONS
+extern "C"
+{
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
+    void __libc_free (void*);
+
+    void* malloc (size_t size) noexcept
+    {
+        noteAllocation();
+        return __libc_malloc (size);
+    }
+
+    void* calloc (size_t count, size_t size) noexcept
+    {
+        noteAllocation();
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* pointer, size_t size) noexcept
+    {
+        noteAllocation();
+        return __libc_realloc (pointer, size);
+    }
+
+    void free (void* pointer) noexcept { __libc_free (pointer); }
+
+    void* memalign (size_t alignment, size_t size) noexcept
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
+
+    void* aligned_alloc (size_t alignment, size_t size) noexcept
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
+
+    int posix_memalign (void** result, size_t alignment, size_t size) noexcept
+    {
+        noteAllocation();
+        if (void* pointer = __libc_memalign (alignment, size))
+        {
+            *result = pointer;
+            return 0;
+        }
+        return ENOMEM;
+    }
+}
+
+namespace
+{
+    void* allocateOrThrow (std::size_t size)
+    {
+        if (void* pointer = std::malloc (size == 0 ? 1 : size))
+            return pointer;
+        throw std::bad_alloc();
+    }
+
+    void* allocateAlignedOrThrow (std::size_t size, std::align_val_t alignment)
+    {
+        noteAllocation();
+        if (void* pointer = __libc_memalign ((size_t) alignment, size == 0 ? 1 : size))
+            return pointer;
+        throw std::bad_alloc();
+    }
+}
+
+void* operator new (std::size_t size) { return allocateOrThrow (size); }
+void* operator new[] (std::size_t size) { return allocateOrThrow (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return std::malloc (size == 0 ? 1 : size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return std::malloc (size == 0 ? 1 : size); }
+void* operator new (std::size_t size, std::align_val_t alignment) { return allocateAlignedOrThrow (size, alignment); }
+void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocateAlignedOrThrow (size, alignment); }
+
+void* operator new (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    noteAllocation();
+    return __libc_memalign ((size_t) alignment, size == 0 ? 1 : size);
+}
+
+void* operator new[] (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    noteAllocation();
+    return __libc_memalign ((size_t) alignment, size == 0 ? 1 : size);
+}
+
+void operator delete (void* pointer) noexcept { std::free (pointer); }
+void operator delete[] (void* pointer) noexcept { std::free (pointer); }
+void operator delete (void* pointer, std::size_t) noexcept { std::free (pointer); }
+void operator delete[] (void* pointer, std::size_t) noexcept { std::free (pointer); }
+void operator delete (void* pointer, const std::nothrow_t&) noexcept { std::free (pointer); }
+void operator delete[] (void* pointer, const std::nothrow_t&) noexcept { std::free (pointer); }
+void operator delete (void* pointer, std::align_val_t) noexcept { std::free (pointer); }
+void operator delete[] (void* pointer, std::align_val_t) noexcept { std::free (pointer); }
+void operator delete (void* pointer, std::size_t, std::align_val_t) noexcept { std::free (pointer); }
+void operator delete[] (void* pointer, std::size_t, std::align_val_t) noexcept { std::free (pointer); }
+void operator delete (void* pointer, std::align_val_t, const std::nothrow_t&) noexcept { std::free (pointer); }
+void operator delete[] (void* pointer, std::align_val_t, const std::nothrow_t&) noexcept { std::free (pointer); }
+#endif
+
+namespace
+{
+    juce::AudioBuffer<float> makeNoise (int channels, int samples, int seed)
+    {
+        juce::AudioBuffer<float> buffer (channels, samples);
+        juce::Random random (seed);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < samples; ++i)
+                buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+        return buffer;
+    }
+
+    void skipWithoutCounting()
+    {
+       #if ! WENDLE_COUNT_ALLOCATIONS
+        GTEST_SKIP() << "allocation counting is off in sanitizer builds";
+       #endif
+    }
+}
+
+TEST (AudioThreadAllocations, CounterSeesNewAndMalloc)
+{
+    skipWithoutCounting();
+    if (IsSkipped())
+        return;
+
+    long counted = 0;
+    {
+        AllocationScope scope;
+        std::vector<int> viaNew (100);
+        juce::HeapBlock<float> viaMalloc (100);
+        juce::AudioBuffer<float> buffer (2, 100);
+        counted = scope.count();
+    }
+    EXPECT_GE (counted, 3);
+}
+
+TEST (AudioThreadAllocations, EngineProcessAllocatesNothingOncePrepared)
+{
+    skipWithoutCounting();
+    if (IsSkipped())
+        return;
+
+    constexpr int maximumBlock = 512;
+    EngineFixture f;
+    f.engine->prepare (48000.0, maximumBlock);
+
+    // Inputs prepared up front; process then runs on views into them.
+    const auto mainSource = makeNoise (2, maximumBlock, 1);
+    const auto stereoSidechain = makeNoise (2, maximumBlock, 2);
+    const auto monoSidechain = makeNoise (1, maximumBlock, 3);
+    juce::AudioBuffer<float> work (2, maximumBlock);
+
+    struct Topology { bool lowOn, highOn; };
+    struct Detection { int trigger, source, split; };
+    const Topology topologies[] = { { false, false }, { true, false }, { false, true }, { true, true } };
+    const Detection detections[] = { { 0, 0, 0 }, { 1, 1, 1 }, { 1, 1, 0 }, { 1, 0, 1 }, { 1, 0, 0 } };
+    const int blockSizes[] = { maximumBlock, 1, 17, 64, 3, 256, 511, maximumBlock, 128 };
+    const juce::AudioBuffer<float>* sidechains[] = { nullptr, &monoSidechain, &stereoSidechain };
+
+    long total = 0;
+    int calls = 0;
+    for (const auto& topology : topologies)
+        for (const auto& detection : detections)
+        {
+            // Parameter changes are the host's business, outside the counted region.
+            f.setBands (topology.lowOn, topology.highOn);
+            for (int b = 0; b < numBands; ++b)
+            {
+                f.host.setBand (ParamIDs::wendleTrigger, b, (float) detection.trigger);
+                f.host.setBand (ParamIDs::scSource, b, (float) detection.source);
+                f.host.setBand (ParamIDs::scSplit, b, (float) detection.split);
+            }
+            f.host.set (ParamIDs::crossoverLow, calls % 2 == 0 ? 200.0f : 400.0f);
+
+            AllocationScope scope;
+            for (int channels = 1; channels <= 2; ++channels)
+                for (const auto* sidechain : sidechains)
+                    for (int n : blockSizes)
+                    {
+                        for (int c = 0; c < channels; ++c)
+                            work.copyFrom (c, 0, mainSource, c, 0, n);
+                        juce::AudioBuffer<float> main (work.getArrayOfWritePointers(), channels, 0, n);
+                        if (sidechain != nullptr)
+                        {
+                            juce::AudioBuffer<float> sidechainView (const_cast<float* const*> (sidechain->getArrayOfReadPointers()),
+                                                                    sidechain->getNumChannels(), 0, n);
+                            f.engine->process (main, &sidechainView);
+                        }
+                        else
+                        {
+                            f.engine->process (main, nullptr);
+                        }
+                        ++calls;
+                    }
+            total += scope.count();
+            EXPECT_EQ (scope.count(), 0) << "bands " << topology.lowOn << topology.highOn << ", trigger "
+                                         << detection.trigger << " source " << detection.source << " split "
+                                         << detection.split;
+        }
+
+    EXPECT_EQ (total, 0);
+    EXPECT_GT (calls, 500);
+}
+
+TEST (AudioThreadAllocations, ProcessorBlockAllocatesNothingOncePrepared)
+{
+    skipWithoutCounting();
+    if (IsSkipped())
+        return;
+
+    auto processor = std::make_unique<OrvoWendleProcessor>();
+    auto layout = processor->getBusesLayout();
+    if (layout.inputBuses.size() > 1)
+        layout.inputBuses.getReference (1) = juce::AudioChannelSet::stereo();
+    ASSERT_TRUE (processor->setBusesLayout (layout));
+    processor->setRateAndBufferSizeDetails (48000.0, 512);
+    processor->prepareToPlay (48000.0, 512);
+
+    auto buffer = makeNoise (processor->getTotalNumInputChannels(), 512, 4);
+    juce::MidiBuffer midi;
+
+    long counted = 0;
+    {
+        AllocationScope scope;
+        for (int n : { 512, 64, 1, 300, 512 })
+        {
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), 0, n);
+            processor->processBlock (view, midi);
+        }
+        counted = scope.count();
+    }
+    EXPECT_EQ (counted, 0);
+}
