@@ -109,3 +109,42 @@ TEST (HostEndToEnd, BadArgumentsGiveOneLineAndNonZeroExit)
         EXPECT_EQ (juce::StringArray::fromLines (result.output.trim()).size(), 1) << result.output;
     }
 }
+
+TEST (HostEndToEnd, AnyRateAndBlockSizeGivesCleanOutput)
+{
+    // The strict-host check: every band armed on the sidechain, crossovers moving, at several
+    // sample rates and block sizes (random lengths up to the maximum): no NaN, no infinity, no
+    // denormal reaches the host.
+    ScratchFolder scratch;
+    struct Row { int rate, block; };
+    for (const auto& r : { Row { 44100, 17 }, Row { 48000, 512 }, Row { 96000, 2048 }, Row { 32000, 4096 } })
+    {
+        SCOPED_TRACE (std::to_string (r.rate) + " Hz, blocks up to " + std::to_string (r.block));
+        const auto out = scratch.path ("v.wav");
+        juce::StringArray args { "render", bundlePath().getFullPathName(), "--out", out, "--gen", "drums",
+                                 "--sc-gen", "kick", "--seconds", "1.5", "--rate", juce::String (r.rate),
+                                 "--block", juce::String (r.block), "--vary-blocks", "--playing",
+                                 "--set", "band_low_active=On", "--set", "band_high_active=On",
+                                 "--set", "crossover_low=20000", "--set", "crossover_high=30" };
+        for (const char* band : { "low", "mid", "high" })
+            args.addArray ({ "--set", juce::String ("wendle_trigger_") + band + "=Transient",
+                             "--set", juce::String ("sc_split_") + band + "=Post",
+                             "--set", juce::String ("sc_source_") + band + "=External Sidechain",
+                             "--set", juce::String ("wendle_depth_") + band + "=1" });
+        const auto result = runHost (args);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        juce::AudioBuffer<float> rendered;
+        ASSERT_TRUE (readWav (out, rendered));
+        ASSERT_EQ (rendered.getNumSamples(), (int) (1.5 * r.rate));
+        int bad = 0;
+        for (int c = 0; c < rendered.getNumChannels(); ++c)
+            for (int i = 0; i < rendered.getNumSamples(); ++i)
+            {
+                const float x = rendered.getSample (c, i);
+                bad += (! std::isfinite (x) || (x != 0.0f && std::abs (x) < std::numeric_limits<float>::min())) ? 1 : 0;
+            }
+        EXPECT_EQ (bad, 0);
+        EXPECT_GT (rendered.getMagnitude (0, rendered.getNumSamples()), 0.01f);
+    }
+}

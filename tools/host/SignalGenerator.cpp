@@ -8,17 +8,21 @@ namespace wendle::host
     {
         constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
-        // A sine whose pitch falls from 150 to 45 Hz with a short decay: a kick drum.
+        // A sine whose pitch falls quickly from 150 to 45 Hz with a short decay: a kick drum.
+        // It fades out over its last 50 ms instead of stopping dead, so that its end makes no
+        // click of its own.
         void addKick (float* out, int start, int numSamples, double sampleRate, float gain)
         {
-            const int length = (int) (sampleRate * 0.35);
+            const double lengthSeconds = 0.35, fadeSeconds = 0.05;
+            const int length = (int) (sampleRate * lengthSeconds);
             double phase = 0.0;
             for (int i = 0; i < length && start + i < numSamples; ++i)
             {
                 const double t = i / sampleRate;
-                const double freq = 45.0 + 105.0 * std::exp (-t * 30.0);
+                const double freq = 45.0 + 105.0 * std::exp (-t * 60.0);
+                const double fade = juce::jlimit (0.0, 1.0, (lengthSeconds - t) / fadeSeconds);
                 phase += twoPi * freq / sampleRate;
-                out[start + i] += gain * (float) (std::sin (phase) * std::exp (-t * 9.0));
+                out[start + i] += gain * (float) (std::sin (phase) * std::exp (-t * 9.0) * fade * fade);
             }
         }
 
