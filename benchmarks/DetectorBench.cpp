@@ -6,6 +6,7 @@
 
 #include "engine/TransientDetector.h"
 #include "processor/ParameterLayout.h"
+#include "tests/support/ParameterHost.h"
 
 #include <juce_events/juce_events.h>
 
@@ -13,37 +14,7 @@ namespace
 {
     constexpr double benchRate = 48000.0;
 
-    // Owns the real parameter tree so that the detector reads bound sc_freq / sc_size values.
-    class ParameterHost : public juce::AudioProcessor
-    {
-    public:
-        ParameterHost() : state (*this, nullptr, "OrvoWendleState", buildParameterLayout()) {}
 
-        void set (const char* baseId, float value)
-        {
-            auto* parameter = state.getParameter (bandParamId (baseId, Band::mid));
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        }
-
-        const juce::String getName() const override { return "ParameterHost"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-
-        juce::AudioProcessorValueTreeState state;
-    };
 
     // args: block size, band-limited (0 full range, 1 from 80 Hz over about three octaves).
     void transientDetectorProcess (benchmark::State& state)
@@ -58,12 +29,12 @@ namespace
 
         if (bandLimited)
         {
-            host.set (ParamIDs::scFreq, 80.0f);
-            host.set (ParamIDs::scSize, 0.3f);
+            host.setBand (ParamIDs::scFreq, Band::mid, 80.0f);
+            host.setBand (ParamIDs::scSize, Band::mid, 0.3f);
         }
 
         TransientDetector detector;
-        detector.bindParameters (host.state, Band::mid);
+        detector.bindParameters (host.apvts, Band::mid);
         detector.prepare (benchRate, blockSize);
 
         // Four seconds of noise with a click every 250 ms, replayed block by block.

@@ -12,6 +12,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "engine/ProcessingEngine.h"
+#include "tests/support/ParameterHost.h"
 #include "processor/ParameterLayout.h"
 
 #include <chrono>
@@ -51,36 +52,7 @@ namespace
         return buffer;
     }
 
-    class ParameterHost : public juce::AudioProcessor
-    {
-    public:
-        ParameterHost() : apvts (*this, nullptr, "OrvoWendleState", buildParameterLayout()) {}
 
-        const juce::String getName() const override { return "EngineBench"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-
-        void set (const juce::String& id, float value)
-        {
-            auto* parameter = apvts.getParameter (id);
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        }
-
-        juce::AudioProcessorValueTreeState apvts;
-    };
 
     void setCounters (benchmark::State& state, int blockSize, double cpuSeconds, std::int64_t frames, bool isReference)
     {

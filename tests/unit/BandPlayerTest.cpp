@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/BandPlayer.h"
-#include "BandStateFixture.h"
+#include "tests/support/ParameterHost.h"
 
 #include <cmath>
 #include <cstring>
@@ -14,7 +14,7 @@ namespace
 
     struct BandPlayerTest : public ::testing::Test
     {
-        BandPlayerTest() { player.bindParameters (parameters.state, Band::mid); }
+        BandPlayerTest() { player.bindParameters (parameters.apvts, Band::mid); }
 
         void set (const char* base, float value) { parameters.setBand (base, Band::mid, value); }
 
@@ -46,7 +46,7 @@ namespace
             return true;
         }
 
-        BandState parameters;
+        ParameterHost parameters;
         BandPlayer player;
         juce::AudioBuffer<float> buffer, input;
     };
@@ -476,13 +476,13 @@ TEST_F (BandPlayerTest, EmptyBufferLeavesTheSnapshot)
 TEST_F (BandPlayerTest, BindsItsOwnBand)
 {
     BandPlayer high, stray;
-    high.bindParameters (parameters.state, Band::high);
-    stray.bindParameters (parameters.state, 9);
+    high.bindParameters (parameters.apvts, Band::high);
+    stray.bindParameters (parameters.apvts, 9);
 
     parameters.setBand (wendleDepth, Band::high, 0.25f);
     parameters.setBand (wendleDepth, Band::mid, 0.5f);
 
     EXPECT_FLOAT_EQ (high.computeBlockSettings().depth, 0.25f);
     EXPECT_FLOAT_EQ (stray.computeBlockSettings().depth, 0.5f);
-    EXPECT_EQ (high.getCurveBinding().points[0], parameters.state.getRawParameterValue ("wendle_point_x_0_high"));
+    EXPECT_EQ (high.getCurveBinding().points[0], parameters.apvts.getRawParameterValue ("wendle_point_x_0_high"));
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/CurveCore.h"
-#include "BandStateFixture.h"
+#include "tests/support/ParameterHost.h"
 
 #include <cmath>
 
@@ -9,7 +9,7 @@ namespace
 {
     struct CurveCoreTest : public ::testing::Test
     {
-        CurveCoreTest() { bindCurveParameters (binding, parameters.state, Band::mid); }
+        CurveCoreTest() { bindCurveParameters (binding, parameters.apvts, Band::mid); }
 
         float evaluateFresh (float phase, int cached = 0)
         {
@@ -17,7 +17,7 @@ namespace
             return evaluateCurve (binding, phase);
         }
 
-        BandState parameters;
+        ParameterHost parameters;
         CurveParameterBinding binding;
     };
 }
@@ -25,14 +25,14 @@ namespace
 TEST_F (CurveCoreTest, BindsTheBandsPointParametersInOrder)
 {
     CurveParameterBinding high;
-    bindCurveParameters (high, parameters.state, Band::high);
-    EXPECT_EQ (high.points[10], parameters.state.getRawParameterValue ("wendle_point_x_10_high"));
-    EXPECT_EQ (high.points[10 + 32], parameters.state.getRawParameterValue ("wendle_point_y_10_high"));
-    EXPECT_EQ (high.points[31 + 64], parameters.state.getRawParameterValue ("wendle_point_c_31_high"));
+    bindCurveParameters (high, parameters.apvts, Band::high);
+    EXPECT_EQ (high.points[10], parameters.apvts.getRawParameterValue ("wendle_point_x_10_high"));
+    EXPECT_EQ (high.points[10 + 32], parameters.apvts.getRawParameterValue ("wendle_point_y_10_high"));
+    EXPECT_EQ (high.points[31 + 64], parameters.apvts.getRawParameterValue ("wendle_point_c_31_high"));
 
     CurveParameterBinding stray;
-    bindCurveParameters (stray, parameters.state, 7);
-    EXPECT_EQ (stray.points[0], parameters.state.getRawParameterValue ("wendle_point_x_0_mid"));
+    bindCurveParameters (stray, parameters.apvts, 7);
+    EXPECT_EQ (stray.points[0], parameters.apvts.getRawParameterValue ("wendle_point_x_0_mid"));
 
     for (auto* pointer : binding.points)
         EXPECT_NE (pointer, nullptr);

@@ -3,6 +3,7 @@
 #include "DetectorFixtures.h"
 #include "engine/TransientDetector.h"
 #include "processor/ParameterLayout.h"
+#include "tests/support/ParameterHost.h"
 
 #include <cmath>
 #include <limits>
@@ -15,37 +16,7 @@ namespace
 {
     const float sqrt2 = std::sqrt (2.0f);
 
-    // Just enough of a processor to own the real parameter tree.
-    class ParameterHost : public juce::AudioProcessor
-    {
-    public:
-        ParameterHost() : state (*this, nullptr, "OrvoWendleState", buildParameterLayout()) {}
 
-        void set (const char* baseId, int band, float value)
-        {
-            auto* parameter = state.getParameter (bandParamId (baseId, band));
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        }
-
-        const juce::String getName() const override { return "ParameterHost"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-
-        juce::AudioProcessorValueTreeState state;
-    };
 
     juce::AudioBuffer<float> makeBuffer (const std::vector<std::vector<float>>& channels, int start, int length)
     {
@@ -161,11 +132,11 @@ TEST (TransientDetectorBand, FullRangeReadsTheUnfilteredSignal)
     for (const auto& c : cases)
     {
         ParameterHost host;
-        host.set (ParamIDs::scFreq, Band::mid, c.freq);
-        host.set (ParamIDs::scSize, Band::mid, c.size);
+        host.setBand (ParamIDs::scFreq, Band::mid, c.freq);
+        host.setBand (ParamIDs::scSize, Band::mid, c.size);
 
         TransientDetector detector;
-        detector.bindParameters (host.state, Band::mid);
+        detector.bindParameters (host.apvts, Band::mid);
         detector.prepare (testRate, 512);
 
         // The bare onset detector as the transient detector sets it up: 20 Hz pre-filter.
@@ -207,11 +178,11 @@ TEST (TransientDetectorBand, FullRangeReadsTheUnfilteredSignal)
 TEST (TransientDetectorBand, BlockLongerThanTheScratchBufferIsAnalysedUnfiltered)
 {
     ParameterHost host;
-    host.set (ParamIDs::scFreq, Band::mid, 2000.0f);
-    host.set (ParamIDs::scSize, Band::mid, 0.2f);
+    host.setBand (ParamIDs::scFreq, Band::mid, 2000.0f);
+    host.setBand (ParamIDs::scSize, Band::mid, 0.2f);
 
     TransientDetector detector;
-    detector.bindParameters (host.state, Band::mid);
+    detector.bindParameters (host.apvts, Band::mid);
     detector.prepare (testRate, 512); // scratch holds 8192 samples
 
     OnsetDetector reference;
@@ -243,7 +214,7 @@ TEST (TransientDetectorBand, ParameterChangesGlideOverTwentyMilliseconds)
 
     ParameterHost host;
     TransientDetector detector;
-    detector.bindParameters (host.state, Band::mid);
+    detector.bindParameters (host.apvts, Band::mid);
     detector.prepare (testRate, 256);
 
     OnsetDetector reference;
@@ -260,7 +231,7 @@ TEST (TransientDetectorBand, ParameterChangesGlideOverTwentyMilliseconds)
     }
 
     ASSERT_EQ (detector.getMeterSnapshot().threshold, reference.getThreshold());
-    host.set (ParamIDs::scFreq, Band::mid, 21.0f);
+    host.setBand (ParamIDs::scFreq, Band::mid, 21.0f);
 
     const auto step = [&]
     {
@@ -288,11 +259,11 @@ TEST (TransientDetectorBand, LowBandHearsTheKicksUnderTheHiHats)
     const auto detect = [&] (float freq, float size, int blockSize)
     {
         ParameterHost host;
-        host.set (ParamIDs::scFreq, Band::low, freq);
-        host.set (ParamIDs::scSize, Band::low, size);
+        host.setBand (ParamIDs::scFreq, Band::low, freq);
+        host.setBand (ParamIDs::scSize, Band::low, size);
 
         TransientDetector detector;
-        detector.bindParameters (host.state, Band::low);
+        detector.bindParameters (host.apvts, Band::low);
         detector.prepare (testRate, blockSize);
         detector.setRefractoryMs (100.0f);
         return runDetector (detector, { loop.samples, loop.samples }, blockSize);
@@ -322,15 +293,15 @@ TEST (TransientDetectorBand, LowBandHearsTheKicksUnderTheHiHats)
 TEST (TransientDetectorBand, BindsTheParametersOfItsOwnBand)
 {
     ParameterHost host;
-    host.set (ParamIDs::scFreq, Band::low, 2000.0f);
-    host.set (ParamIDs::scSize, Band::low, 0.1f);
-    host.set (ParamIDs::scSensitivity, Band::high, 1.0f);
+    host.setBand (ParamIDs::scFreq, Band::low, 2000.0f);
+    host.setBand (ParamIDs::scSize, Band::low, 0.1f);
+    host.setBand (ParamIDs::scSensitivity, Band::high, 1.0f);
 
     const auto signal = clicksOverNoise (0.5);
     const auto metersForBand = [&] (int band)
     {
         TransientDetector detector;
-        detector.bindParameters (host.state, band);
+        detector.bindParameters (host.apvts, band);
         detector.prepare (testRate, 512);
         runDetector (detector, { signal }, 512);
         return detector.getMeterSnapshot();

@@ -4,11 +4,17 @@
 
 #include "processor/ParameterLayout.h"
 
-// The smallest processor that can own a parameter tree, so that engine parts can be bound to
-// the real layout without the plug-in's processor and engine around them.
-class ParameterHostProcessor : public juce::AudioProcessor
+#include <array>
+#include <initializer_list>
+
+// The smallest processor that can own the plug-in's real parameter tree, so that engine parts
+// can be bound to the same parameters the plug-in has, and set the way a host sets them, without
+// the plug-in's processor and engine around them. Shared by the tests and the benchmarks.
+class ParameterHost : public juce::AudioProcessor
 {
 public:
+    ParameterHost() : apvts (*this, nullptr, "OrvoWendleState", buildParameterLayout()) {}
+
     const juce::String getName() const override { return "ParameterHost"; }
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}
@@ -25,22 +31,18 @@ public:
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock&) override {}
     void setStateInformation (const void*, int) override {}
-};
 
-// A parameter tree built from the plug-in's layout, with setters in plain (not normalised) units.
-struct BandState
-{
-    ParameterHostProcessor processor;
-    juce::AudioProcessorValueTreeState state { processor, nullptr, "OrvoWendleState", buildParameterLayout() };
-
+    // Sets a parameter in its own (plain, not normalised) units, as host automation would.
     void set (const juce::String& id, float value)
     {
-        auto* param = state.getParameter (id);
-        jassert (param != nullptr);
-        param->setValueNotifyingHost (param->convertTo0to1 (value));
+        auto* parameter = apvts.getParameter (id);
+        jassert (parameter != nullptr);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 
     void setBand (const char* base, int band, float value) { set (bandParamId (base, band), value); }
+
+    float raw (const juce::String& id) const { return apvts.getRawParameterValue (id)->load(); }
 
     void setPoint (int band, int index, float x, float y, float c)
     {
@@ -60,4 +62,6 @@ struct BandState
         for (; index < numCurvePoints; ++index)
             setPoint (band, index, 1.0f, 1.0f, 0.0f);
     }
+
+    juce::AudioProcessorValueTreeState apvts;
 };
