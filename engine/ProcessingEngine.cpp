@@ -283,33 +283,43 @@ void ProcessingEngine::splitTwoBands (juce::dsp::LinkwitzRileyFilter<float>& fil
     }
 }
 
+void ProcessingEngine::splitThreeBands (juce::dsp::LinkwitzRileyFilter<float>& crossoverLow,
+                                        juce::dsp::LinkwitzRileyFilter<float>& crossoverHigh,
+                                        juce::dsp::LinkwitzRileyFilter<float>& lowAllpass, float low, float high,
+                                        const juce::AudioBuffer<float>& input, int channels, int n,
+                                        juce::AudioBuffer<float> (&bands)[3]) noexcept
+{
+    crossoverLow.setCutoffFrequency (low);
+    crossoverHigh.setCutoffFrequency (high);
+    lowAllpass.setCutoffFrequency (high);
+
+    for (int c = 0; c < channels; ++c)
+    {
+        const auto* x = input.getReadPointer (c);
+        auto* lowBand = bands[0].getWritePointer (c);
+        auto* midBand = bands[1].getWritePointer (c);
+        auto* highBand = bands[2].getWritePointer (c);
+
+        for (int i = 0; i < n; ++i)
+        {
+            float belowLow, aboveLow;
+            crossoverLow.processSample (c, x[i], belowLow, aboveLow);
+            crossoverHigh.processSample (c, aboveLow, midBand[i], highBand[i]);
+            // The low band takes the high crossover's phase too, so the three sum flat.
+            lowBand[i] = lowAllpass.processSample (c, belowLow);
+        }
+    }
+}
+
 void ProcessingEngine::splitSidechain (const juce::AudioBuffer<float>& sidechain, int channels, int n, float low,
                                        float high) noexcept
 {
     for (auto& buffer : sidechainBandBuffers)
         sizeBandBuffer (buffer, channels, n);
 
-    sidechainCrossoverLow.setCutoffFrequency (low);
-    sidechainCrossoverHigh.setCutoffFrequency (high);
-    sidechainLowAllpass.setCutoffFrequency (high);
-
     const int splitChannels = juce::jmin (sidechain.getNumChannels(), channels);
-
-    for (int c = 0; c < splitChannels; ++c)
-    {
-        const auto* x = sidechain.getReadPointer (c);
-        auto* lowBand = sidechainBandBuffers[0].getWritePointer (c);
-        auto* midBand = sidechainBandBuffers[1].getWritePointer (c);
-        auto* highBand = sidechainBandBuffers[2].getWritePointer (c);
-
-        for (int i = 0; i < n; ++i)
-        {
-            float belowLow, aboveLow;
-            sidechainCrossoverLow.processSample (c, x[i], belowLow, aboveLow);
-            sidechainCrossoverHigh.processSample (c, aboveLow, midBand[i], highBand[i]);
-            lowBand[i] = sidechainLowAllpass.processSample (c, belowLow);
-        }
-    }
+    splitThreeBands (sidechainCrossoverLow, sidechainCrossoverHigh, sidechainLowAllpass, low, high, sidechain,
+                     splitChannels, n, sidechainBandBuffers);
 
     // A mono sidechain under a stereo block: the second channel of each band is silence.
     for (int c = splitChannels; c < channels; ++c)
@@ -352,26 +362,8 @@ void ProcessingEngine::splitShapeAndSum (const DetectionSnapshot& snapshot, juce
         for (auto& buffer : bandBuffers)
             sizeBandBuffer (buffer, channels, n);
 
-        mainCrossoverLow.setCutoffFrequency (low);
-        mainCrossoverHigh.setCutoffFrequency (high);
-        mainLowAllpass.setCutoffFrequency (high);
-
-        for (int c = 0; c < channels; ++c)
-        {
-            const auto* x = main.getReadPointer (c);
-            auto* lowBand = bandBuffers[0].getWritePointer (c);
-            auto* midBand = bandBuffers[1].getWritePointer (c);
-            auto* highBand = bandBuffers[2].getWritePointer (c);
-
-            for (int i = 0; i < n; ++i)
-            {
-                float belowLow, aboveLow;
-                mainCrossoverLow.processSample (c, x[i], belowLow, aboveLow);
-                mainCrossoverHigh.processSample (c, aboveLow, midBand[i], highBand[i]);
-                // The low band takes the high crossover's phase too, so the three sum flat.
-                lowBand[i] = mainLowAllpass.processSample (c, belowLow);
-            }
-        }
+        splitThreeBands (mainCrossoverLow, mainCrossoverHigh, mainLowAllpass, low, high, main, channels, n,
+                         bandBuffers);
 
         for (int b = 0; b < numBands; ++b)
             processBand (b, bandBuffers[b], snapshot, sidechain, sidechainWasSplit, n);

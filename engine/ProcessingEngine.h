@@ -85,6 +85,13 @@ private:
     void splitTwoBands (juce::dsp::LinkwitzRileyFilter<float>& filter, float cutoff,
                         const juce::AudioBuffer<float>& input, int channels, int n,
                         juce::AudioBuffer<float>& lowOut, juce::AudioBuffer<float>& highOut) noexcept;
+    // x -> low crossover -> (L, H); H -> high crossover -> (M, Hi); L -> allpass at the high
+    // crossover -> L'. Bands 0, 1, 2 receive L', M, Hi.
+    static void splitThreeBands (juce::dsp::LinkwitzRileyFilter<float>& crossoverLow,
+                                 juce::dsp::LinkwitzRileyFilter<float>& crossoverHigh,
+                                 juce::dsp::LinkwitzRileyFilter<float>& lowAllpass, float low, float high,
+                                 const juce::AudioBuffer<float>& input, int channels, int n,
+                                 juce::AudioBuffer<float> (&bands)[3]) noexcept;
     void splitSidechain (const juce::AudioBuffer<float>& sidechain, int channels, int n, float low,
                          float high) noexcept;
     void processBand (int band, juce::AudioBuffer<float>& buffer, const DetectionSnapshot& snapshot,

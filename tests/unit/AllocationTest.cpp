@@ -163,16 +163,6 @@ void operator delete[] (void* pointer, std::align_val_t, const std::nothrow_t&) 
 
 namespace
 {
-    juce::AudioBuffer<float> makeNoise (int channels, int samples, int seed)
-    {
-        juce::AudioBuffer<float> buffer (channels, samples);
-        juce::Random random (seed);
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < samples; ++i)
-                buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-        return buffer;
-    }
-
     void skipWithoutCounting()
     {
        #if ! WENDLE_COUNT_ALLOCATIONS

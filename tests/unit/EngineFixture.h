@@ -12,6 +12,17 @@ namespace engine_fixtures
 {
 using ::ParameterHost;
 
+// Uniform noise in -1..1, the same for the same seed.
+inline juce::AudioBuffer<float> makeNoise (int channels, int samples, int seed)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+    juce::Random random (seed);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+    return buffer;
+}
+
 
 // An engine bound to a fresh parameter tree. The engine is large (rings and FIFOs), so it
 // lives on the heap.

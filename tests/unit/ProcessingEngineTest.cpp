@@ -11,16 +11,6 @@ using namespace engine_fixtures;
 
 namespace
 {
-    juce::AudioBuffer<float> makeNoise (int channels, int samples, int seed)
-    {
-        juce::AudioBuffer<float> buffer (channels, samples);
-        juce::Random random (seed);
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < samples; ++i)
-                buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-        return buffer;
-    }
-
     juce::AudioBuffer<float> makeSine (int channels, int samples, double frequency, double sampleRate, float amplitude)
     {
         juce::AudioBuffer<float> buffer (channels, samples);
