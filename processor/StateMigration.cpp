@@ -185,9 +185,8 @@ void resetMissingParameters (juce::AudioProcessorValueTreeState& apvts, const ju
         if (ranged == nullptr || storedIds.count (ranged->getParameterID()) != 0)
             continue;
 
-        // The notifying setter: the tree's adapter only follows a plain parameter through its
-        // listeners, and without them the raw value the engine reads would keep the old setting.
-        ranged->setValueNotifyingHost (ranged->getDefaultValue());
+        // The raw value the engine reads follows when replaceState attaches the new tree.
+        ranged->setValue (ranged->getDefaultValue());
     }
 }
 

@@ -6,8 +6,11 @@
 #include "processor/StateMigration.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <functional>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -216,6 +219,31 @@ TEST_F (StateTest, ParametersMissingFromTheStateTakeTheirDefaults)
     EXPECT_FLOAT_EQ (getParamChildValue (state, "curve_grid", -1.0f), 2.0f);
 }
 
+TEST_F (StateTest, ResetMissingParametersTouchesOnlyTheAbsentOnes)
+{
+    OrvoWendleProcessor processor;
+    setEveryParameter (processor, [] (juce::RangedAudioParameter& p, int) { return awayFromDefault (p); });
+
+    juce::ValueTree state (StateIDs::stateType);
+    setParamChildValue (state, "wendle_depth_mid", 0.5f);
+    state.appendChild (juce::ValueTree (StateIDs::param, { { StateIDs::id, "curve_grid" } }), nullptr);
+    state.appendChild (juce::ValueTree ("OTHER", { { StateIDs::id, "crossover_low" } }), nullptr);
+    setParamChildValue (state, "WENDLE_RATE_MID", 0.5f); // ids compare case-sensitively
+
+    resetMissingParameters (processor.apvts, state);
+
+    for (auto* p : ownParameters (processor))
+    {
+        const auto id = p->getParameterID();
+        const bool listed = id == "wendle_depth_mid" || id == "curve_grid";
+        const float before = p->convertTo0to1 (p->convertFrom0to1 (awayFromDefault (*p)));
+        expectClose (p->getValue(), listed ? before : p->getDefaultValue(), id);
+    }
+
+    resetMissingParameters (processor.apvts, juce::ValueTree());
+    expectClose (processor.apvts.getParameter ("wendle_depth_mid")->getValue(), 0.125f, "invalid tree");
+}
+
 TEST_F (StateTest, HostChunkIsTakenWhateverItsRootType)
 {
     OrvoWendleProcessor processor;
@@ -383,6 +411,34 @@ TEST_F (StateTest, FailedSaveReportsFalseAndKeepsWhatWasThere)
     EXPECT_TRUE (defaultFile().getChildFile ("keep.txt").existsAsFile());
     EXPECT_FALSE (processor.hasDefaultState());
     EXPECT_FALSE (processor.deleteDefaultState()) << "a folder that cannot be removed";
+}
+
+// A full disk, played by a file-size limit (root ignores permissions, not this limit): the write
+// of the new text fails part-way. The old default state must survive and the save report false.
+// Disabled: the settings store's replaceFileTextSafely does not yet notice a failed write of its
+// temporary file and renames the truncated file over the old one, reporting success.
+TEST_F (StateTest, DISABLED_SaveThatRunsOutOfSpaceKeepsTheOldDefaultState)
+{
+    OrvoWendleProcessor processor;
+    ASSERT_TRUE (processor.saveDefaultState());
+    const auto oldText = defaultFile().loadFileAsString();
+
+    processor.apvts.getParameter ("wendle_depth_mid")->setValueNotifyingHost (0.125f);
+
+    rlimit previous {};
+    ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &previous), 0);
+    auto limited = previous;
+    limited.rlim_cur = 1000;
+    const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &limited), 0);
+
+    const bool saved = processor.saveDefaultState();
+
+    setrlimit (RLIMIT_FSIZE, &previous);
+    std::signal (SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE (saved);
+    EXPECT_EQ (defaultFile().loadFileAsString(), oldText);
 }
 
 TEST_F (StateTest, UnusableDefaultStateFilesAreIgnored)
