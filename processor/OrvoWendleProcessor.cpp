@@ -2,6 +2,7 @@
 
 #include "processor/ParameterLayout.h"
 #include "processor/StateMigration.h"
+#include "processor/StateXml.h"
 
 #include "editor/SettingsStore.h"
 
@@ -97,7 +98,7 @@ void OrvoWendleProcessor::getStateInformation (juce::MemoryBlock& destData)
 void OrvoWendleProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Any root type is taken from the host: it hands back what we gave it.
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+    if (auto xml = parseStateChunk (data, sizeInBytes))
         applyLoadedState (juce::ValueTree::fromXml (*xml));
 }
 
@@ -142,6 +143,8 @@ void OrvoWendleProcessor::loadDefaultStateIfPresent()
     if (! file.existsAsFile())
         return;
 
+    // JUCE decodes a file that is not valid UTF-8 as Windows-1252, so unlike a chunk the parser
+    // never sees malformed text here.
     const auto xml = juce::XmlDocument::parse (file);
     if (xml == nullptr)
         return;

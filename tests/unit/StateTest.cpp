@@ -4,6 +4,7 @@
 #include "processor/OrvoWendleProcessor.h"
 #include "processor/ParameterLayout.h"
 #include "processor/StateMigration.h"
+#include "processor/StateXml.h"
 
 #include <cmath>
 #include <csignal>
@@ -145,6 +146,9 @@ TEST_F (StateTest, ChunkIsTheXmlBlockOfTheStateTree)
 
     const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
     ASSERT_NE (xml, nullptr);
+    const auto ownReading = parseStateChunk (chunk.getData(), (int) chunk.getSize());
+    ASSERT_NE (ownReading, nullptr);
+    EXPECT_TRUE (ownReading->isEquivalentTo (xml.get(), false));
     EXPECT_TRUE (xml->hasTagName ("OrvoWendleState"));
     EXPECT_EQ (xml->getIntAttribute ("stateVersion"), 1);
     EXPECT_EQ (xml->getIntAttribute ("selectedBand", -1), 0);
@@ -263,12 +267,13 @@ TEST_F (StateTest, BadChunksLeaveTheStateUnchanged)
     juce::MemoryBlock good;
     processor.getStateInformation (good);
 
-    const auto header = [] (juce::uint32 magic, juce::uint32 length, const juce::String& text)
+    // The raw bytes of text behind a block header of our choosing.
+    const auto header = [] (juce::uint32 magic, juce::uint32 length, const char* text)
     {
         juce::MemoryOutputStream out;
         out.writeInt ((int) magic);
         out.writeInt ((int) length);
-        out << text;
+        out.write (text, std::strlen (text));
         return out.getMemoryBlock();
     };
     const juce::uint32 xmlMagic = 0x21324356;
@@ -283,6 +288,9 @@ TEST_F (StateTest, BadChunksLeaveTheStateUnchanged)
     cases.emplace_back ("XML that does not parse", header (xmlMagic, 30, "<OrvoWendleState <PARAM/>"));
     cases.emplace_back ("unclosed element", header (xmlMagic, 60, "<OrvoWendleState selectedBand=\"0\"><PARAM id=\"x\">"));
     cases.emplace_back ("only a declaration", header (xmlMagic, 21, "<?xml version=\"1.0\"?>"));
+    // Malformed UTF-8 right before a close tag once made JUCE's parser read past the text.
+    cases.emplace_back ("invalid UTF-8", header (xmlMagic, 60, "<OrvoWendleState selectedBand=\"0\"></O\xff\xff\xff\xff\xff\xff\xff"));
+    cases.emplace_back ("UTF-8 lead byte at the end", header (xmlMagic, 39, "<OrvoWendleState selectedBand=\"0\"/>\xf0"));
     cases.emplace_back ("truncated chunk", juce::MemoryBlock (good.getData(), good.getSize() / 2));
     cases.emplace_back ("header cut off", juce::MemoryBlock (good.getData(), 6));
 
@@ -304,6 +312,17 @@ TEST_F (StateTest, BadChunksLeaveTheStateUnchanged)
 
     // Nothing was written to the user folder.
     EXPECT_FALSE (userFolder.exists());
+}
+
+TEST_F (StateTest, TextOutsideAsciiIsStillAccepted)
+{
+    OrvoWendleProcessor processor;
+    load (processor, chunkFromXmlText (juce::String::fromUTF8 (
+        "<OrvoWendleState stateVersion=\"1\" note=\"Gr\xc3\xbc\xc3\x9f\x65 \xe2\x99\xaa \xf0\x9f\x8e\xb5\">"
+        "<PARAM id=\"wendle_depth_mid\" value=\"0.5\"/></OrvoWendleState>")));
+
+    EXPECT_FLOAT_EQ (raw (processor, "wendle_depth_mid"), 0.5f);
+    EXPECT_EQ (processor.apvts.state["note"].toString(), juce::String::fromUTF8 ("Gr\xc3\xbc\xc3\x9f\x65 \xe2\x99\xaa \xf0\x9f\x8e\xb5"));
 }
 
 TEST_F (StateTest, NonFiniteAndOutOfRangeValuesNeverReachTheEngine)
@@ -461,6 +480,7 @@ TEST_F (StateTest, UnusableDefaultStateFilesAreIgnored)
         { "truncated", textBlock (goodText.substring (0, goodText.length() / 2)) },
         { "another root type", textBlock (stateDataDir().getChildFile ("other-root.xml").loadFileAsString()) },
         { "binary", juce::MemoryBlock ("\xff\xfe\x00\x01<\x00O\x00r\x00", 11) },
+        { "not UTF-8, another root", bytesOf ("<Orvo\xffWendleState selectedBand=\"0\"></O\xff\xff\xff\xff\xff\xff") },
     };
 
     for (const auto& [name, content] : cases)
@@ -513,18 +533,31 @@ TEST_F (StateTest, FuzzRegressionInputsAreHandled)
     OrvoWendleProcessor processor;
     const auto fixtures = stateDataDir().getChildFile ("fuzz").findChildFiles (juce::File::findFiles, false);
 
+    ASSERT_FALSE (fixtures.isEmpty());
+
     for (const auto& file : fixtures)
     {
         SCOPED_TRACE (file.getFileName().toStdString());
-        juce::MemoryBlock chunk;
-        ASSERT_TRUE (file.loadFileAsData (chunk));
-        load (processor, chunk);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
 
-        juce::MemoryBlock out;
-        processor.getStateInformation (out);
-        EXPECT_GT (out.getSize(), 8u);
+        // As the fuzzer fed it: the bytes as a chunk, then as the text inside a chunk header.
+        juce::MemoryOutputStream wrapped;
+        wrapped.writeInt (0x21324356);
+        wrapped.writeInt ((int) bytes.getSize());
+        wrapped << bytes;
+        wrapped.writeByte (0);
 
-        for (auto* p : ownParameters (processor))
-            EXPECT_TRUE (std::isfinite (raw (processor, p->getParameterID()))) << p->getParameterID();
+        for (const auto& chunk : { bytes, wrapped.getMemoryBlock() })
+        {
+            load (processor, chunk);
+
+            juce::MemoryBlock out;
+            processor.getStateInformation (out);
+            EXPECT_GT (out.getSize(), 8u);
+
+            for (auto* p : ownParameters (processor))
+                EXPECT_TRUE (std::isfinite (raw (processor, p->getParameterID()))) << p->getParameterID();
+        }
     }
 }
