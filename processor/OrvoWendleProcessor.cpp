@@ -139,13 +139,7 @@ bool OrvoWendleProcessor::hasDefaultState() const
 
 void OrvoWendleProcessor::loadDefaultStateIfPresent()
 {
-    const auto file = wendle::settings::getDefaultStateFile();
-    if (! file.existsAsFile())
-        return;
-
-    // JUCE decodes a file that is not valid UTF-8 as Windows-1252, so unlike a chunk the parser
-    // never sees malformed text here.
-    const auto xml = juce::XmlDocument::parse (file);
+    const auto xml = parseStateFile (wendle::settings::getDefaultStateFile());
     if (xml == nullptr)
         return;
 

@@ -6,6 +6,34 @@ namespace
     constexpr int xmlBlockHeaderSize = 8;
 }
 
+bool isStateXmlSafeToParse (const juce::String& text)
+{
+    // Without a DTD every element the parser opens ends at its own '>' of the text, never one
+    // after a '/', so counting those bounds the nesting depth.
+    int containerTags = 0;
+    char previous = 0;
+
+    for (auto* p = text.toRawUTF8(); *p != 0; previous = *p++)
+    {
+        if (*p == '>' && previous != '/' && ++containerTags > maxStateXmlContainerTags)
+            return false;
+
+        if (*p == '<' && p[1] == '!' && juce::CharacterFunctions::compareIgnoreCaseUpTo (
+                                            juce::CharPointer_UTF8 (p + 2), juce::CharPointer_ASCII ("DOCTYPE"), 7) == 0)
+            return false;
+    }
+
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> parseStateXml (const juce::String& text)
+{
+    if (! isStateXmlSafeToParse (text))
+        return {};
+
+    return juce::parseXML (text);
+}
+
 std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= xmlBlockHeaderSize
@@ -22,5 +50,13 @@ std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, int sizeInB
     if (! juce::CharPointer_UTF8::isValidString (text, numBytes))
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (text, numBytes));
+    return parseStateXml (juce::String::fromUTF8 (text, numBytes));
+}
+
+std::unique_ptr<juce::XmlElement> parseStateFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+
+    return parseStateXml (file.loadFileAsString());
 }

@@ -4,9 +4,28 @@
 
 #include <memory>
 
-// Reads the host's state chunk: JUCE's binary XML block as AudioProcessor::copyXmlToBinary writes
-// it (the magic number and the text length, both 32-bit little-endian, then the UTF-8 text).
-// JUCE's own reader hands the text to the XML parser without checking it, and the parser can step
-// past the end of the text on a malformed UTF-8 sequence; this one refuses such a chunk. Null
-// when the chunk holds no usable XML.
+// Reading a saved state from bytes: the host's chunk and the user default state file. Both may
+// hold anything, and JUCE's XML parser is not safe on every text: it recurses once per level of
+// nesting (a few thousand levels overflow a 1 MB stack), a document type declaration can define
+// an entity that expands into itself without end, and JUCE's chunk reader hands malformed UTF-8
+// to the parser, which can then step past the end of the text. These readers refuse such text.
+// Every state JUCE writes passes: it escapes '<' and '>' inside values and writes no DTD.
+// Each returns null when there is no usable XML.
+
+// Tag ends other than "/>" allowed in one state text: the opening and closing tags of elements
+// that hold children, the declaration and comments. A state has three (declaration, root open
+// and close), so nesting up to about 127 levels still passes.
+inline constexpr int maxStateXmlContainerTags = 256;
+
+// False for text with a document type declaration or more container tags than allowed.
+bool isStateXmlSafeToParse (const juce::String& text);
+
+std::unique_ptr<juce::XmlElement> parseStateXml (const juce::String& text);
+
+// JUCE's binary XML block as AudioProcessor::copyXmlToBinary writes it: the magic number and the
+// text length (both 32-bit little-endian), then the UTF-8 text.
 std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, int sizeInBytes);
+
+// The whole file as text, decoded as JUCE decodes any text file (UTF-16 with a byte-order mark,
+// UTF-8, else Windows-1252).
+std::unique_ptr<juce::XmlElement> parseStateFile (const juce::File& file);

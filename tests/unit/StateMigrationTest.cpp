@@ -2,6 +2,7 @@
 
 #include "processor/ParameterLayout.h"
 #include "processor/StateMigration.h"
+#include "processor/StateXml.h"
 
 #include <cmath>
 #include <limits>
@@ -281,4 +282,53 @@ TEST (SelectedBandDisplay, OutOfRangeReadsAsMid)
 
     for (const auto& [stored, shown] : cases)
         EXPECT_EQ (sanitiseBand (stored), shown) << stored;
+}
+
+//==============================================================================
+TEST (StateXmlText, StatesAsJuceWritesThemAreSafeToParse)
+{
+    juce::ValueTree state (StateIDs::stateType);
+    state.setProperty (StateIDs::selectedBand, 1, nullptr);
+    for (int i = 0; i < 400; ++i)
+        setParamChildValue (state, "p" + juce::String (i), 0.5f);
+    // Values holding markup are written escaped and add no tags.
+    state.setProperty ("note", "<a><b><c>/> <!DOCTYPE x>", nullptr);
+
+    const auto text = state.toXmlString();
+    EXPECT_TRUE (isStateXmlSafeToParse (text));
+    const auto xml = parseStateXml (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (juce::ValueTree::fromXml (*xml).isEquivalentTo (state));
+}
+
+TEST (StateXmlText, RefusesDeclarationsAndDeepNesting)
+{
+    const auto nested = [] (int levels, const char* open)
+    {
+        juce::String text;
+        for (int i = 0; i < levels; ++i)
+            text << open;
+        return text;
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        bool safe;
+    };
+
+    const Case cases[] = {
+        { "flat", "<a x=\"1\"><b/><c y=\"/\"/></a>", true },
+        { "at the limit", nested (maxStateXmlContainerTags, "<a>"), true },
+        { "over the limit", nested (maxStateXmlContainerTags + 1, "<a>"), false },
+        { "self-closing tags do not count", nested (10000, "<a/>"), true },
+        { "'/>' inside a value does not hide an opening tag", nested (maxStateXmlContainerTags + 1, "<a x=\"/>\">"), false },
+        { "DTD", "<!DOCTYPE a []><a/>", false },
+        { "DTD in lower case", "<!doctype a><a/>", false },
+        { "DTD after the declaration", "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ENTITY x \"y\">]><a>&x;</a>", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (isStateXmlSafeToParse (c.text), c.safe) << c.name;
 }

@@ -67,6 +67,30 @@ namespace
 
     juce::MemoryBlock bytesOf (const char* text) { return { text, std::strlen (text) }; }
 
+    // A chunk around any text, parsed or not.
+    juce::MemoryBlock chunkFromText (const juce::String& text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
+        out << text;
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
+    // A state whose root holds a chain of levels elements, then one PARAM.
+    juce::String deeplyNested (int levels)
+    {
+        juce::MemoryOutputStream text;
+        text << "<OrvoWendleState selectedBand=\"0\">";
+        for (int i = 0; i < levels; ++i)
+            text << "<a>";
+        for (int i = 0; i < levels; ++i)
+            text << "</a>";
+        text << "<PARAM id=\"wendle_depth_mid\" value=\"0.5\"/></OrvoWendleState>";
+        return text.toString();
+    }
+
     // Values pass through the normalised range (with its skew) on the way in: a few float steps.
     void expectClose (float actual, float expected, const juce::String& id)
     {
@@ -294,6 +318,11 @@ TEST_F (StateTest, BadChunksLeaveTheStateUnchanged)
     cases.emplace_back ("truncated chunk", juce::MemoryBlock (good.getData(), good.getSize() / 2));
     cases.emplace_back ("header cut off", juce::MemoryBlock (good.getData(), 6));
 
+    // Inputs on which JUCE's parser overflows the stack: an entity that expands into itself,
+    // and nesting far deeper than any state (50000 levels overflow 8 MB).
+    cases.emplace_back ("self-expanding entity", chunkFromText ("<!DOCTYPE a [<!ENTITY x \"&_x;\">]><OrvoWendleState>&x;</OrvoWendleState>"));
+    cases.emplace_back ("deep nesting", chunkFromText (deeplyNested (100000)));
+
     juce::Random random (1234);
     juce::MemoryBlock garbage (4096);
     random.fillBitsRandomly (garbage.getData(), garbage.getSize());
@@ -312,6 +341,15 @@ TEST_F (StateTest, BadChunksLeaveTheStateUnchanged)
 
     // Nothing was written to the user folder.
     EXPECT_FALSE (userFolder.exists());
+}
+
+TEST_F (StateTest, NestingWithinTheLimitIsAccepted)
+{
+    OrvoWendleProcessor processor;
+    load (processor, chunkFromText (deeplyNested (100)));
+
+    EXPECT_FLOAT_EQ (raw (processor, "wendle_depth_mid"), 0.5f);
+    EXPECT_EQ (processor.selectedBand.load(), 0);
 }
 
 TEST_F (StateTest, TextOutsideAsciiIsStillAccepted)
@@ -480,6 +518,8 @@ TEST_F (StateTest, UnusableDefaultStateFilesAreIgnored)
         { "truncated", textBlock (goodText.substring (0, goodText.length() / 2)) },
         { "another root type", textBlock (stateDataDir().getChildFile ("other-root.xml").loadFileAsString()) },
         { "binary", juce::MemoryBlock ("\xff\xfe\x00\x01<\x00O\x00r\x00", 11) },
+        { "self-expanding entity", bytesOf ("<!DOCTYPE a [<!ENTITY x \"&_x;\">]><OrvoWendleState>&x;</OrvoWendleState>") },
+        { "deep nesting", textBlock (deeplyNested (100000)) },
         { "not UTF-8, another root", bytesOf ("<Orvo\xffWendleState selectedBand=\"0\"></O\xff\xff\xff\xff\xff\xff") },
     };
 
