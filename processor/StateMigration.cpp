@@ -192,9 +192,10 @@ void resetMissingParameters (juce::AudioProcessorValueTreeState& apvts, const ju
 
 void replaceNanParameterValues (juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& state)
 {
+    // Every child, whatever its type: replaceState binds any child whose "id" names a parameter.
     for (auto child : state)
     {
-        if (! child.hasType (StateIDs::param) || ! child.hasProperty (StateIDs::value))
+        if (! child.hasProperty (StateIDs::value))
             continue;
 
         if (! std::isnan ((float) child.getProperty (StateIDs::value)))

@@ -68,7 +68,8 @@ void migrateState (juce::ValueTree& state);
 // Call before replaceState.
 void resetMissingParameters (juce::AudioProcessorValueTreeState& apvts, const juce::ValueTree& state);
 
-// Replaces every "value" that reads as NaN with its parameter's default. JUCE clamps infinite
+// Replaces every "value" that reads as NaN with its parameter's default, in every child whose
+// "id" names a parameter (JUCE takes a child of any type as that parameter's value). JUCE clamps infinite
 // and out-of-range values into the parameter's range, but a NaN passes the clamp and would reach
 // the engine through the raw parameter value. Call before replaceState.
 void replaceNanParameterValues (juce::AudioProcessorValueTreeState& apvts, juce::ValueTree& state);

@@ -378,6 +378,7 @@ TEST_F (StateTest, NonFiniteAndOutOfRangeValuesNeverReachTheEngine)
         { "wendle_smooth_mid", 0.15f }, // text reads as 0, clamped
         { "crossover_low", 20000.0f },
         { "curve_grid", 0.0f },
+        { "wendle_rate_low", 0.4f },   // NaN in a NOTPARAM child: default
     };
     for (const auto& [id, value] : expected)
         EXPECT_FLOAT_EQ (raw (processor, id), value) << id;
