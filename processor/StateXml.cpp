@@ -11,6 +11,7 @@ bool isStateXmlSafeToParse (const juce::String& text)
     // Without a DTD every element the parser opens ends at its own '>' of the text, never one
     // after a '/', so counting those bounds the nesting depth.
     int containerTags = 0;
+    bool anyTagYet = false;
     char previous = 0;
 
     for (auto* p = text.toRawUTF8(); *p != 0; previous = *p++)
@@ -18,9 +19,19 @@ bool isStateXmlSafeToParse (const juce::String& text)
         if (*p == '>' && previous != '/' && ++containerTags > maxStateXmlContainerTags)
             return false;
 
-        if (*p == '<' && p[1] == '!' && juce::CharacterFunctions::compareIgnoreCaseUpTo (
-                                            juce::CharPointer_UTF8 (p + 2), juce::CharPointer_ASCII ("DOCTYPE"), 7) == 0)
+        if (*p != '<')
+            continue;
+
+        if (p[1] == '!' && juce::CharacterFunctions::compareIgnoreCaseUpTo (
+                               juce::CharPointer_UTF8 (p + 2), juce::CharPointer_ASCII ("DOCTYPE"), 7) == 0)
             return false;
+
+        // Inside an element the parser skips a processing instruction, then rolls back to it
+        // to read the text that follows, and never gets past it.
+        if (p[1] == '?' && anyTagYet)
+            return false;
+
+        anyTagYet = true;
     }
 
     return true;

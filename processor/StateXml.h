@@ -7,9 +7,11 @@
 // Reading a saved state from bytes: the host's chunk and the user default state file. Both may
 // hold anything, and JUCE's XML parser is not safe on every text: it recurses once per level of
 // nesting (a few thousand levels overflow a 1 MB stack), a document type declaration can define
-// an entity that expands into itself without end, and JUCE's chunk reader hands malformed UTF-8
+// an entity that expands into itself without end, a processing instruction followed by text
+// inside an element stops it in an endless loop, and JUCE's chunk reader hands malformed UTF-8
 // to the parser, which can then step past the end of the text. These readers refuse such text.
-// Every state JUCE writes passes: it escapes '<' and '>' inside values and writes no DTD.
+// Every state JUCE writes passes: it escapes '<' and '>' inside values, writes no DTD and no
+// processing instruction other than the leading XML declaration.
 // Each returns null when there is no usable XML.
 
 // Tag ends other than "/>" allowed in one state text: the opening and closing tags of elements
@@ -17,7 +19,8 @@
 // and close), so nesting up to about 127 levels still passes.
 inline constexpr int maxStateXmlContainerTags = 256;
 
-// False for text with a document type declaration or more container tags than allowed.
+// False for text with a document type declaration, a processing instruction after the first tag,
+// or more container tags than allowed.
 bool isStateXmlSafeToParse (const juce::String& text);
 
 std::unique_ptr<juce::XmlElement> parseStateXml (const juce::String& text);

@@ -327,6 +327,9 @@ TEST (StateXmlText, RefusesDeclarationsAndDeepNesting)
         { "DTD", "<!DOCTYPE a []><a/>", false },
         { "DTD in lower case", "<!doctype a><a/>", false },
         { "DTD after the declaration", "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ENTITY x \"y\">]><a>&x;</a>", false },
+        { "leading declaration", "  <?xml version=\"1.0\"?>\n<a><b/></a>", true },
+        { "processing instruction inside an element", "<a><?x?>b</a>", false },
+        { "second processing instruction", "<?xml version=\"1.0\"?><?x?><a/>", false },
     };
 
     for (const auto& c : cases)

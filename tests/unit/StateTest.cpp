@@ -322,6 +322,8 @@ TEST_F (StateTest, BadChunksLeaveTheStateUnchanged)
     // and nesting far deeper than any state (50000 levels overflow 8 MB).
     cases.emplace_back ("self-expanding entity", chunkFromText ("<!DOCTYPE a [<!ENTITY x \"&_x;\">]><OrvoWendleState>&x;</OrvoWendleState>"));
     cases.emplace_back ("deep nesting", chunkFromText (deeplyNested (100000)));
+    // ... and one on which it loops for ever.
+    cases.emplace_back ("processing instruction before text", chunkFromText ("<OrvoWendleState selectedBand=\"0\"><?x?>text</OrvoWendleState>"));
 
     juce::Random random (1234);
     juce::MemoryBlock garbage (4096);
@@ -521,6 +523,7 @@ TEST_F (StateTest, UnusableDefaultStateFilesAreIgnored)
         { "binary", juce::MemoryBlock ("\xff\xfe\x00\x01<\x00O\x00r\x00", 11) },
         { "self-expanding entity", bytesOf ("<!DOCTYPE a [<!ENTITY x \"&_x;\">]><OrvoWendleState>&x;</OrvoWendleState>") },
         { "deep nesting", textBlock (deeplyNested (100000)) },
+        { "processing instruction before text", bytesOf ("<OrvoWendleState selectedBand=\"0\"><?x?>text</OrvoWendleState>") },
         { "not UTF-8, another root", bytesOf ("<Orvo\xffWendleState selectedBand=\"0\"></O\xff\xff\xff\xff\xff\xff") },
     };
 
