@@ -4,6 +4,35 @@ namespace
 {
     constexpr juce::uint32 xmlBlockMagic = 0x21324356;
     constexpr int xmlBlockHeaderSize = 8;
+    constexpr juce::int64 maxCodePoint = 0x10ffff;
+
+    // A character reference "&#" + decimal digits + ";" or "&#x" + hex digits + ";" naming a
+    // code point from 1 to 0x10ffff, as JUCE writes them. JUCE's parser takes other forms on
+    // trust: a bad hex reference at the end of the text moves it past the end, and a code point
+    // beyond Unicode becomes malformed UTF-8 inside the parsed strings. p points at the '&'.
+    bool isSoundCharacterReference (const char* p)
+    {
+        p += 2;
+        const bool hex = *p == 'x' || *p == 'X';
+        if (hex)
+            ++p;
+
+        juce::int64 codePoint = 0;
+        int digits = 0;
+
+        for (; *p != ';'; ++p)
+        {
+            const int digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (juce::uint8) *p)
+                                  : (*p >= '0' && *p <= '9' ? *p - '0' : -1);
+
+            if (digit < 0 || ++digits > 8)
+                return false;
+
+            codePoint = codePoint * (hex ? 16 : 10) + digit;
+        }
+
+        return digits > 0 && codePoint >= 1 && codePoint <= maxCodePoint;
+    }
 }
 
 bool isStateXmlSafeToParse (const juce::String& text)
@@ -17,6 +46,9 @@ bool isStateXmlSafeToParse (const juce::String& text)
     for (auto* p = text.toRawUTF8(); *p != 0; previous = *p++)
     {
         if (*p == '>' && previous != '/' && ++containerTags > maxStateXmlContainerTags)
+            return false;
+
+        if (*p == '&' && p[1] == '#' && ! isSoundCharacterReference (p))
             return false;
 
         if (*p != '<')

@@ -8,10 +8,12 @@
 // hold anything, and JUCE's XML parser is not safe on every text: it recurses once per level of
 // nesting (a few thousand levels overflow a 1 MB stack), a document type declaration can define
 // an entity that expands into itself without end, a processing instruction followed by text
-// inside an element stops it in an endless loop, and JUCE's chunk reader hands malformed UTF-8
+// inside an element stops it in an endless loop, a malformed character reference can move it
+// past the end of the text or into malformed UTF-8, and JUCE's chunk reader hands malformed UTF-8
 // to the parser, which can then step past the end of the text. These readers refuse such text.
-// Every state JUCE writes passes: it escapes '<' and '>' inside values, writes no DTD and no
-// processing instruction other than the leading XML declaration.
+// Every state JUCE writes passes: it escapes '<' and '>' inside values, writes characters outside
+// ASCII as "&#" decimal references, and writes no DTD and no processing instruction other than
+// the leading XML declaration.
 // Each returns null when there is no usable XML.
 
 // Tag ends other than "/>" allowed in one state text: the opening and closing tags of elements
@@ -20,7 +22,8 @@
 inline constexpr int maxStateXmlContainerTags = 256;
 
 // False for text with a document type declaration, a processing instruction after the first tag,
-// or more container tags than allowed.
+// a character reference other than a plain decimal or hex one of a Unicode code point, or more
+// container tags than allowed.
 bool isStateXmlSafeToParse (const juce::String& text);
 
 std::unique_ptr<juce::XmlElement> parseStateXml (const juce::String& text);

@@ -292,7 +292,7 @@ TEST (StateXmlText, StatesAsJuceWritesThemAreSafeToParse)
     for (int i = 0; i < 400; ++i)
         setParamChildValue (state, "p" + juce::String (i), 0.5f);
     // Values holding markup are written escaped and add no tags.
-    state.setProperty ("note", "<a><b><c>/> <!DOCTYPE x>", nullptr);
+    state.setProperty ("note", juce::String::fromUTF8 ("<a><b><c>/> <!DOCTYPE x> <?x?> &#x; \xe2\x99\xaa\n\t"), nullptr);
 
     const auto text = state.toXmlString();
     EXPECT_TRUE (isStateXmlSafeToParse (text));
@@ -330,6 +330,14 @@ TEST (StateXmlText, RefusesDeclarationsAndDeepNesting)
         { "leading declaration", "  <?xml version=\"1.0\"?>\n<a><b/></a>", true },
         { "processing instruction inside an element", "<a><?x?>b</a>", false },
         { "second processing instruction", "<?xml version=\"1.0\"?><?x?><a/>", false },
+        { "character references", "<a b=\"&#252;&#x1F3B5;&#X41;&#1114111;&#10;\">&#9834;&amp;&lt;</a>", true },
+        { "hex reference cut off", "<a>&#x", false },
+        { "hex reference without digits", "<a>&#x;</a>", false },
+        { "decimal reference with a letter", "<a>&#1a;</a>", false },
+        { "reference beyond Unicode", "<a b=\"&#1114112;\"/>", false },
+        { "hex reference beyond Unicode", "<a>&#xFFFFFFFF;</a>", false },
+        { "reference to NUL", "<a>&#0;</a>", false },
+        { "reference without a semicolon", "<a>&#65 </a>", false },
     };
 
     for (const auto& c : cases)

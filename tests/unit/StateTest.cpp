@@ -322,6 +322,8 @@ TEST_F (StateTest, BadChunksLeaveTheStateUnchanged)
     // and nesting far deeper than any state (50000 levels overflow 8 MB).
     cases.emplace_back ("self-expanding entity", chunkFromText ("<!DOCTYPE a [<!ENTITY x \"&_x;\">]><OrvoWendleState>&x;</OrvoWendleState>"));
     cases.emplace_back ("deep nesting", chunkFromText (deeplyNested (100000)));
+    // ... one that moves it past the end of the text ...
+    cases.emplace_back ("hex reference at the end", chunkFromText ("<OrvoWendleState selectedBand=\"0\">&#x"));
     // ... and one on which it loops for ever.
     cases.emplace_back ("processing instruction before text", chunkFromText ("<OrvoWendleState selectedBand=\"0\"><?x?>text</OrvoWendleState>"));
 
@@ -571,7 +573,8 @@ TEST_F (StateTest, DefaultStateIsMigratedAndCompletedLikeAChunk)
 }
 
 //==============================================================================
-// Inputs the state fuzzer once choked on, kept so they stay handled.
+// Inputs that once crashed, hung or overran the state reader (from the fuzzer, or found by
+// reading the XML parser), kept so that they stay handled.
 TEST_F (StateTest, FuzzRegressionInputsAreHandled)
 {
     OrvoWendleProcessor processor;
