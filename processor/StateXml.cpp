@@ -37,8 +37,8 @@ namespace
 
 bool isStateXmlSafeToParse (const juce::String& text)
 {
-    // Without a DTD every element the parser opens ends at its own '>' of the text, never one
-    // after a '/', so counting those bounds the nesting depth.
+    // Without a DTD the parser descends into an element only at a '>' of the text that does not
+    // follow a '/', each such '>' once, so counting them bounds the nesting depth.
     int containerTags = 0;
     bool anyTagYet = false;
     char previous = 0;
