@@ -1,6 +1,10 @@
 #include "processor/OrvoWendleProcessor.h"
 
 #include "processor/ParameterLayout.h"
+#include "processor/StateMigration.h"
+#include "processor/StateXml.h"
+
+#include "editor/SettingsStore.h"
 
 OrvoWendleProcessor::OrvoWendleProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -8,10 +12,11 @@ OrvoWendleProcessor::OrvoWendleProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
                                 .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false)),
       updateService (wendle::update::getSharedUpdateService (wendle::update::getProcessUpdateServiceHolder())),
-      apvts (*this, &undoManager, "OrvoWendleState", buildParameterLayout())
+      apvts (*this, &undoManager, StateIDs::stateType, buildParameterLayout())
 {
-    selectedBand.store (1);
+    selectedBand.store (Band::mid);
     engine.bindParameters (apvts);
+    loadDefaultStateIfPresent();
 }
 
 OrvoWendleProcessor::~OrvoWendleProcessor() = default;
@@ -76,20 +81,77 @@ void OrvoWendleProcessor::setCurrentProgram (int) {}
 const juce::String OrvoWendleProcessor::getProgramName (int) { return {}; }
 void OrvoWendleProcessor::changeProgramName (int, const juce::String&) {}
 
+juce::ValueTree OrvoWendleProcessor::copyStateWithSelection()
+{
+    auto state = apvts.copyState();
+    state.setProperty (StateIDs::selectedBand, selectedBand.load(), nullptr);
+    setStateVersion (state);
+    return state;
+}
+
 void OrvoWendleProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = apvts.copyState().createXml())
+    if (auto xml = copyStateWithSelection().createXml())
         copyXmlToBinary (*xml, destData);
 }
 
 void OrvoWendleProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-    {
-        auto tree = juce::ValueTree::fromXml (*xml);
-        if (tree.isValid())
-            apvts.replaceState (tree);
-    }
+    // Any root type is taken from the host: it hands back what we gave it.
+    if (auto xml = parseStateChunk (data, sizeInBytes))
+        applyLoadedState (juce::ValueTree::fromXml (*xml));
+}
+
+void OrvoWendleProcessor::applyLoadedState (juce::ValueTree tree)
+{
+    if (! tree.isValid())
+        return;
+
+    migrateState (tree);
+    resetMissingParameters (apvts, tree);
+    replaceNanParameterValues (apvts, tree);
+    apvts.replaceState (tree);
+    selectedBand.exchange ((int) tree.getProperty (StateIDs::selectedBand, (int) Band::mid));
+}
+
+bool OrvoWendleProcessor::saveDefaultState()
+{
+    const auto xml = copyStateWithSelection().createXml();
+    if (xml == nullptr)
+        return false;
+
+    const auto file = wendle::settings::getDefaultStateFile();
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+
+    return wendle::settings::replaceFileTextSafely (file, xml->toString());
+}
+
+bool OrvoWendleProcessor::deleteDefaultState()
+{
+    return wendle::settings::getDefaultStateFile().deleteFile();
+}
+
+bool OrvoWendleProcessor::hasDefaultState() const
+{
+    return wendle::settings::getDefaultStateFile().existsAsFile();
+}
+
+void OrvoWendleProcessor::loadDefaultStateIfPresent()
+{
+    const auto xml = parseStateFile (wendle::settings::getDefaultStateFile());
+    if (xml == nullptr)
+        return;
+
+    // Unlike a host chunk, a file in the user folder may be anything: only our own root type.
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (tree.isValid() && tree.hasType (StateIDs::stateType))
+        applyLoadedState (tree);
+}
+
+int OrvoWendleProcessor::getSelectedBandForDisplay() const noexcept
+{
+    return sanitiseBand (selectedBand.load());
 }
 
 bool OrvoWendleProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

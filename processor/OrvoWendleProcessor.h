@@ -40,6 +40,20 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // The parameter tree with the selected band and the state version: what the host chunk
+    // and the user default state hold.
+    juce::ValueTree copyStateWithSelection();
+
+    // The user default state that every new instance loads. Save and delete report success;
+    // deleting succeeds also when there was no file.
+    bool saveDefaultState();
+    bool deleteDefaultState();
+    bool hasDefaultState() const;
+    void loadDefaultStateIfPresent();
+
+    // selectedBand as views should show it: a stored value outside 0..2 reads as the mid band.
+    int getSelectedBandForDisplay() const noexcept;
+
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // Message-thread queries on the raw parameter values.
@@ -60,6 +74,8 @@ public:
 
 private:
     float rawValue (const juce::String& id, float fallback) const;
+    // Migrates, fills in and takes a loaded tree; an invalid tree changes nothing.
+    void applyLoadedState (juce::ValueTree tree);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoWendleProcessor)
 };
