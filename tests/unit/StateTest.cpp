@@ -479,7 +479,7 @@ TEST_F (StateTest, FailedSaveReportsFalseAndKeepsWhatWasThere)
 // of the new text fails part-way. The old default state must survive and the save report false.
 // Disabled: the settings store's replaceFileTextSafely does not yet notice a failed write of its
 // temporary file and renames the truncated file over the old one, reporting success.
-TEST_F (StateTest, DISABLED_SaveThatRunsOutOfSpaceKeepsTheOldDefaultState)
+TEST_F (StateTest, SaveThatRunsOutOfSpaceKeepsTheOldDefaultState)
 {
     OrvoWendleProcessor processor;
     ASSERT_TRUE (processor.saveDefaultState());
