@@ -148,3 +148,41 @@ TEST (HostEndToEnd, AnyRateAndBlockSizeGivesCleanOutput)
         EXPECT_GT (rendered.getMagnitude (0, rendered.getNumSamples()), 0.01f);
     }
 }
+
+TEST (HostEndToEnd, StateSavedThroughTheHostComesBackInAFreshInstance)
+{
+    ScratchFolder scratch;
+    const auto bundle = bundlePath().getFullPathName();
+    const auto file = scratch.path ("song.state");
+
+    const auto saved = runHost ({ "state", bundle, "--save", file,
+                                  "--set", "wendle_depth_low=0.31", "--set", "Rate Mode (High)=Hz",
+                                  "--set", "wendle_trigger_mid=Transient", "--set", "sc_freq_high=1234",
+                                  "--set", "wendle_point_y_5_mid=0.25", "--set", "crossover_low=180",
+                                  "--set", "band_high_active=On", "--set", "curve_grid=16" });
+    ASSERT_EQ (saved.exitCode, 0) << saved.output;
+
+    const auto loaded = runHost ({ "state", bundle, "--load", file });
+    ASSERT_EQ (loaded.exitCode, 0) << loaded.output;
+
+    const auto before = taggedLines (saved.output, "param");
+    const auto after = taggedLines (loaded.output, "param");
+    ASSERT_EQ (before.size(), 330u);
+    ASSERT_EQ (after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ (after[i].joinIntoString ("\t"), before[i].joinIntoString ("\t"));
+
+    const auto text = [&] (const char* name)
+    {
+        for (const auto& p : after)
+            if (p[3] == name)
+                return p[5];
+        return juce::String ("<missing>");
+    };
+    EXPECT_EQ (text ("Rate Mode (High)"), "Hz");
+    EXPECT_EQ (text ("Trigger (Mid)"), "Transient");
+    EXPECT_EQ (text ("High Band Active"), "On");
+    EXPECT_EQ (text ("Curve Grid"), "16");
+    EXPECT_NEAR (text ("Depth (Low)").getDoubleValue(), 0.31, 1e-5);
+    EXPECT_NEAR (text ("Trigger Freq (High)").getDoubleValue(), 1234.0, 0.01);
+}
