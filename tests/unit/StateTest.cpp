@@ -108,8 +108,9 @@ namespace
     protected:
         void SetUp() override
         {
+            // A fresh name per test: ctest runs the tests as parallel processes.
             folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("wendle-state-test", {}, false);
+                         .getChildFile ("wendle-state-test-" + juce::Uuid().toString());
             ASSERT_TRUE (folder.createDirectory());
             userFolder = folder.getChildFile ("orvo-wendle");
             wendle::settings::setSettingsFolderOverrideForTesting (userFolder);
