@@ -30,11 +30,6 @@ namespace
     constexpr double minimumPeriodRate = 1.0e-6;
     constexpr double minimumHostTempo = 1.0;
 
-    float readParam (const std::atomic<float>* param, float fallback) noexcept
-    {
-        return param != nullptr ? param->load (std::memory_order_relaxed) : fallback;
-    }
-
     constexpr float cyclesPerBeatTable[syncDivisionCount] {
         1.0f / 16.0f, 1.0f / 8.0f, 1.0f / 4.0f, 1.0f / 2.0f,
         1.0f / 3.0f,  3.0f / 4.0f, 1.0f,        2.0f / 3.0f,

@@ -137,11 +137,6 @@ bool ProcessingEngine::isBandActive (int band) const noexcept
     return true;
 }
 
-float ProcessingEngine::readParam (const std::atomic<float>* param, float fallback) noexcept
-{
-    return param != nullptr ? param->load (std::memory_order_relaxed) : fallback;
-}
-
 float ProcessingEngine::getCrossoverHighHz() const noexcept
 {
     return limitCrossoverHz (crossoverHighSmoothed.getCurrentValue(), sampleRate);

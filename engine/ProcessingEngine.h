@@ -99,7 +99,6 @@ private:
     void detectAndRetrigger (int band, const juce::AudioBuffer<float>& signal, bool fromSidechain) noexcept;
 
     static void sizeBandBuffer (juce::AudioBuffer<float>& buffer, int channels, int n) noexcept;
-    static float readParam (const std::atomic<float>* param, float fallback) noexcept;
 
     BandPlayer players[3];
     TransientDetector detectors[3];

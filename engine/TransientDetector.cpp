@@ -29,11 +29,6 @@ namespace
     constexpr int minScratchSamples = 8192;
     constexpr int numScratchChannels = 2;
 
-    float rawOr (const std::atomic<float>* parameter, float fallback) noexcept
-    {
-        return parameter != nullptr ? parameter->load (std::memory_order_relaxed) : fallback;
-    }
-
     double effectiveSampleRate (double sampleRate) noexcept
     {
         return sampleRate > 0.0 ? sampleRate : fallbackSampleRate;
@@ -88,7 +83,7 @@ void TransientDetector::prepare (double newSampleRate, int blockSize)
 
     glideSteps = sampleRate > 0.0 ? (int) std::floor (sampleRate * glideSeconds) : 0;
     frequency.reset (glideSteps);
-    frequency.setCurrentAndTargetValue (std::max (minFrequencyHz, rawOr (freqParameter, defaultFrequencyHz)));
+    frequency.setCurrentAndTargetValue (std::max (minFrequencyHz, readParam (freqParameter, defaultFrequencyHz)));
     size.reset (glideSteps);
     size.setCurrentAndTargetValue (readSize());
 
@@ -261,15 +256,15 @@ void TransientDetector::filterIntoScratch (const float* left, const float* right
 
 float TransientDetector::readFrequency() const noexcept
 {
-    return juce::jlimit (minFrequencyHz, maxFrequencyHz, rawOr (freqParameter, defaultFrequencyHz));
+    return juce::jlimit (minFrequencyHz, maxFrequencyHz, readParam (freqParameter, defaultFrequencyHz));
 }
 
 float TransientDetector::readSize() const noexcept
 {
-    return juce::jlimit (0.0f, 1.0f, rawOr (sizeParameter, defaultSize));
+    return juce::jlimit (0.0f, 1.0f, readParam (sizeParameter, defaultSize));
 }
 
 float TransientDetector::readSensitivity() const noexcept
 {
-    return juce::jlimit (0.0f, 1.0f, rawOr (sensitivityParameter, defaultSensitivity));
+    return juce::jlimit (0.0f, 1.0f, readParam (sensitivityParameter, defaultSensitivity));
 }

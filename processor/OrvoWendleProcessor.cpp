@@ -120,11 +120,8 @@ bool OrvoWendleProcessor::saveDefaultState()
     if (xml == nullptr)
         return false;
 
-    const auto file = wendle::settings::getDefaultStateFile();
-    if (! file.getParentDirectory().createDirectory())
-        return false;
-
-    return wendle::settings::replaceFileTextSafely (file, xml->toString());
+    // The writer creates the folder first and fails when it cannot.
+    return wendle::settings::replaceFileTextSafely (wendle::settings::getDefaultStateFile(), xml->toString());
 }
 
 bool OrvoWendleProcessor::deleteDefaultState()

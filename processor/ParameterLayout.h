@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <atomic>
 
 // The host-automatable parameters, their IDs and the band helpers that build those IDs.
 // Everything that addresses a parameter (engine, saved state, editor) goes through these names.
@@ -73,5 +74,12 @@ inline constexpr std::array<int, 8> curveGridDivisions { 1, 2, 4, 8, 12, 16, 24,
 // Boolean parameters are on at 0.5 and above; choices are read by rounding.
 inline bool paramIsOn (float rawValue) noexcept { return rawValue >= 0.5f; }
 int paramChoiceIndex (float rawValue) noexcept;
+
+// The raw value behind a bound parameter pointer, or fallback while it is unbound. The audio
+// thread reads with relaxed ordering: each value stands on its own.
+inline float readParam (const std::atomic<float>* param, float fallback) noexcept
+{
+    return param != nullptr ? param->load (std::memory_order_relaxed) : fallback;
+}
 
 juce::AudioProcessorValueTreeState::ParameterLayout buildParameterLayout();
