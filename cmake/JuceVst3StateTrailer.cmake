@@ -12,9 +12,9 @@
 # configure time: the trailer is used only when its size fits inside the chunk (otherwise the whole
 # chunk goes to the processor, as a chunk without a trailer does), and the private data only when
 # processor/JucePrivateData.h finds it readable within its bounds. The copy replaces JUCE's VST3
-# wrapper source in juce_audio_plugin_client_VST3, which only the plug-in's VST3 target links, so
-# the installed bundle carries it. Configuring fails when the code to mend is not found: another
-# JUCE needs this looked at again.
+# wrapper source in juce_audio_plugin_client_VST3, which the plug-in's VST3 target (and the VST3
+# state fuzzer) links, so the installed bundle carries it. Configuring fails when the code to mend
+# is not found: another JUCE needs this looked at again.
 
 set(_wendle_client_target juce_audio_plugin_client_VST3)
 if(NOT TARGET ${_wendle_client_target})
@@ -95,9 +95,9 @@ configure_file("${_wendle_out}/pending/juce_VST3_Wrapper.cpp" "${_wendle_out}/VS
 configure_file("${_wendle_out}/pending/juce_audio_plugin_client_VST3.cpp"
                "${_wendle_out}/juce_audio_plugin_client_VST3.cpp" COPYONLY)
 
-# The copy's own includes ("../utility/...") still resolve against JUCE's module folder.
-set_source_files_properties("${_wendle_out}/juce_audio_plugin_client_VST3.cpp" PROPERTIES
-    INCLUDE_DIRECTORIES "${_wendle_client_dir}/VST3;${CMAKE_CURRENT_LIST_DIR}/..")
+# The copy's own includes ("../utility/...") reach JUCE's module folder through a link, so that it
+# compiles in any target without extra include paths.
+file(CREATE_LINK "${_wendle_client_dir}/utility" "${_wendle_out}/utility" SYMBOLIC)
 
 list(TRANSFORM _wendle_client_sources REPLACE ".*/juce_audio_plugin_client/juce_audio_plugin_client_VST3\\.cpp$"
      "${_wendle_out}/juce_audio_plugin_client_VST3.cpp")

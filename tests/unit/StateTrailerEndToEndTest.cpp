@@ -189,3 +189,17 @@ TEST_F (StateTrailer, UnreadablePrivateDataLeavesBypassAlone)
     expectCleanRun (good);
     EXPECT_EQ (parameterText (good, "Bypass"), "On");
 }
+
+// Inputs kept from the state fuzzers, handed to the bundle's component as a DAW hands back a chunk.
+TEST (StateTrailerFixtures, FuzzRegressionInputsLoadThroughTheBundle)
+{
+    const auto fixtures = juce::File (WENDLE_TEST_DATA_DIR).getChildFile ("state/fuzz")
+                              .findChildFiles (juce::File::findFiles, false);
+    ASSERT_FALSE (fixtures.isEmpty());
+
+    for (const auto& file : fixtures)
+    {
+        SCOPED_TRACE (file.getFileName().toStdString());
+        expectCleanRun (runHost ({ "state", bundlePath().getFullPathName(), "--load", file.getFullPathName(), "--raw" }));
+    }
+}
