@@ -25,6 +25,7 @@ namespace
                      [--rate HZ] [--block N] [--vary-blocks] [--bpm B] [--playing] [--ppq START]
                      [--set PARAM=VALUE ...] [--state FILE]
                      [--sidechain SC.wav | --sc-gen NAME] [--bypass]
+                     [--mix-in DRY.wav | --mix-gen NAME] [--mix-gain DB]
   wendle-host state BUNDLE (--save FILE | --load FILE) [--set PARAM=VALUE ...]
   wendle-host snapshot BUNDLE --out FILE.png [--width W] [--theme dark|light] [--band 0|1|2]
                      [--in IN.wav | --gen NAME] [--seconds S] [--rate HZ] [--block N]
@@ -40,7 +41,8 @@ settings hold only the theme (default dark), so your own settings are neither us
 
 PARAM is a parameter ID (wendle_depth_mid) or the name the host shows (Depth (Mid)).
 VALUE is in the parameter's own units or a choice text (Sync, Transient, On); @0.25 sets the
-normalised value. Generated signals: )";
+normalised value. render --mix-in / --mix-gen adds a dry signal to the output after the plug-in
+(at --mix-gain dB, default 0), e.g. the kick that drives the sidechain. Generated signals: )";
 
     struct UsageError
     {
@@ -50,6 +52,8 @@ normalised value. Generated signals: )";
     struct Options
     {
         String command, bundle, out, in, gen, sidechainFile, sidechainGen, stateFile, saveFile, loadFile;
+        String mixFile, mixGen;
+        double mixGainDb = 0.0;
         String theme;
         double rate = 48000.0, bpm = 120.0, seconds = 8.0, startPpq = 0.0;
         int block = 512, width = 0, band = -1;
@@ -96,6 +100,9 @@ normalised value. Generated signals: )";
             else if (a == "--save") o.saveFile = value();
             else if (a == "--load") o.loadFile = value();
             else if (a == "--set") o.sets.add (value());
+            else if (a == "--mix-in") o.mixFile = value();
+            else if (a == "--mix-gen") o.mixGen = value();
+            else if (a == "--mix-gain") o.mixGainDb = parseNumber (value(), a);
             else if (a == "--rate") o.rate = parseNumber (value(), a);
             else if (a == "--bpm") o.bpm = parseNumber (value(), a);
             else if (a == "--seconds") { o.seconds = parseNumber (value(), a); o.secondsGiven = true; }
@@ -140,6 +147,13 @@ normalised value. Generated signals: )";
         }
         else if (o.width != 0 || o.band != -1 || o.theme.isNotEmpty())
             throw UsageError { "--width, --band and --theme are for snapshot only" };
+
+        if (o.mixFile.isNotEmpty() && o.mixGen.isNotEmpty())
+            throw UsageError { "give --mix-in or --mix-gen, not both" };
+        if (o.command != "render" && (o.mixFile.isNotEmpty() || o.mixGen.isNotEmpty()))
+            throw UsageError { "--mix-in and --mix-gen are for render only" };
+        if (o.mixGainDb < -120.0 || o.mixGainDb > 24.0)
+            throw UsageError { "--mix-gain must lie between -120 and 24 dB" };
 
         if (o.command == "render" || o.command == "snapshot")
         {
@@ -384,6 +398,18 @@ normalised value. Generated signals: )";
         s.routing = BlockRouting::of (p, withSidechain);
     }
 
+    // The dry signal of --mix-in / --mix-gen added to the rendered output, channel for channel
+    // (a mono file feeds both); a shorter signal simply ends.
+    void addDrySignal (const juce::AudioBuffer<float>& dry, const Options& o, juce::AudioBuffer<float>& output)
+    {
+        if (dry.getNumChannels() == 0)
+            return;
+        const auto gain = juce::Decibels::decibelsToGain ((float) o.mixGainDb, -1000.0f);
+        const int n = juce::jmin (output.getNumSamples(), dry.getNumSamples());
+        for (int c = 0; c < output.getNumChannels(); ++c)
+            output.addFrom (c, 0, dry, juce::jmin (c, dry.getNumChannels() - 1), 0, n, gain);
+    }
+
     int runRender (Host& host, const Options& o)
     {
         auto& p = *host.plugin;
@@ -391,6 +417,11 @@ normalised value. Generated signals: )";
         prepareSession (host, o, (int) std::llround (o.seconds * o.rate), session);
         const auto& routing = session.routing;
         const int length = session.input.getNumSamples();
+
+        // Read before rendering, so that a bad file stops the command before the work.
+        juce::AudioBuffer<float> dry;
+        if (o.mixFile.isNotEmpty() || o.mixGen.isNotEmpty())
+            getSignal (o.mixFile, o.mixGen, o, length, dry);
 
         juce::AudioBuffer<float> block (routing.channels, o.block);
         juce::AudioBuffer<float> output (routing.mainOuts, length);
@@ -427,6 +458,8 @@ normalised value. Generated signals: )";
 
         p.releaseResources();
         p.setPlayHead (nullptr);
+
+        addDrySignal (dry, o, output);
 
         const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile (o.out);
         outFile.deleteFile();
