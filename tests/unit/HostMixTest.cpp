@@ -77,10 +77,7 @@ TEST (HostMix, BadMixArgumentsGiveOneLineAndExitTwo)
     };
     for (const auto& args : cases)
     {
-        const auto result = runHost (args);
-        EXPECT_EQ (result.exitCode, 2) << args.joinIntoString (" ");
-        EXPECT_TRUE (result.output.startsWith ("wendle-host: ")) << result.output;
-        EXPECT_EQ (juce::StringArray::fromLines (result.output.trim()).size(), 1) << result.output;
+        EXPECT_EQ (whyNotRefused (runHost (args)), "") << args.joinIntoString (" ");
         EXPECT_FALSE (juce::File (out).exists()) << args.joinIntoString (" ");
     }
 }
