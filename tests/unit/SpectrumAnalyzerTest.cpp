@@ -3,6 +3,7 @@
 #include "editor/Palette.h"
 #include "editor/ThemeConfig.h"
 #include "editor/widgets/SpectrumAnalyzerComponent.h"
+#include "support/EditorFixture.h"
 #include "support/ParameterHost.h"
 
 #include <cmath>
@@ -872,3 +873,77 @@ TEST_P (AnalyzerLook, HoverThickensTheHandleAndTintsTheCloseBox)
 
 INSTANTIATE_TEST_SUITE_P (Themes, AnalyzerLook, ::testing::Values (true, false),
                           [] (const ::testing::TestParamInfo<bool>& theme) { return theme.param ? "Dark" : "Light"; });
+
+//==============================================================================
+// Inside the editor
+
+TEST (AnalyzerInEditor, ShowsTheProcessedOutputAndReportsSelectionsToTheEditor)
+{
+    EditorFixture fixture;
+    fixture.set (ParamIDs::bandLowActive, 1.0f);
+    fixture.set (ParamIDs::bandHighActive, 1.0f);
+    auto& editor = fixture.openEditor();
+    editor.setSize (1020, 662);
+    auto& analyser = editor.getAnalyser();
+    ASSERT_EQ (analyser.getWidth(), 984);
+    EXPECT_DOUBLE_EQ (analyser.getNyquist(), EditorFixture::sampleRate / 2.0);
+
+    fixture.play (0.5);
+    const auto& levels = analyser.getDisplayLevels();
+    EXPECT_GT (*std::max_element (levels.begin(), levels.end()), 0.3f) << "the output never reached the display";
+
+    // Pixels of the spectrum above the centre line in the analyser's strip, in the window.
+    const auto image = fixture.snapshot();
+    const auto strip = analyser.getBoundsInParent();
+    int marked = 0;
+    for (int x = strip.getX() + 2; x < strip.getRight() - 2; x += 3)
+        for (int y = strip.getY() + 12; y < strip.getCentreY() - 3; ++y)
+            if (distance (image.getPixelAt (x, y), Palette::panel) > 0.3f)
+                ++marked;
+    EXPECT_GT (marked, 20) << "no spectrum drawn in the window";
+
+    const auto click = [&] (juce::Point<float> at, juce::ModifierKeys mods)
+    {
+        const auto event = makeEvent (analyser, at, mods);
+        editor.mouseDown (event);
+        analyser.mouseDown (event);
+        analyser.mouseUp (event);
+        editor.mouseUp (event);
+    };
+    click ({ analyser.frequencyToX (60.0), 40.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+    EXPECT_EQ (fixture.getProcessor().selectedBand.load(), 0);
+
+    click ({ analyser.frequencyToX (60.0), 40.0f }, rightButton);
+    EXPECT_FALSE (fixture.getProcessor().isBandActive (0));
+    EXPECT_EQ (fixture.getProcessor().selectedBand.load(), 1);
+}
+
+TEST (AnalyzerInEditor, AWholeCrossoverDragIsOneUndoStep)
+{
+    EditorFixture fixture;
+    fixture.set (ParamIDs::bandLowActive, 1.0f);
+    fixture.set (ParamIDs::crossoverLow, 250.0f);
+    auto& editor = fixture.openEditor();
+    editor.setSize (1020, 662);
+    auto& analyser = editor.getAnalyser();
+    auto& processor = fixture.getProcessor();
+    processor.apvts.copyState();
+    processor.undoManager.clearUndoHistory();
+
+    const auto at = [&] (double hz) { return makeEvent (analyser, { analyser.frequencyToX (hz), 30.0f }); };
+    editor.mouseDown (at (250.0));
+    analyser.mouseDown (at (250.0));
+    for (double hz : { 300.0, 420.0, 700.0, 1000.0 })
+    {
+        analyser.mouseDrag (at (hz));
+        pumpMessages (20);
+    }
+    analyser.mouseUp (at (1000.0));
+    editor.mouseUp (at (1000.0));
+    EXPECT_NEAR (processor.apvts.getRawParameterValue (ParamIDs::crossoverLow)->load(), 1000.0f, 5.0f);
+
+    ASSERT_TRUE (processor.undoManager.undo());
+    processor.apvts.copyState();
+    EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue (ParamIDs::crossoverLow)->load(), 250.0f)
+        << "one undo did not take the whole drag back";
+}
