@@ -877,14 +877,25 @@ INSTANTIATE_TEST_SUITE_P (Themes, AnalyzerLook, ::testing::Values (true, false),
 //==============================================================================
 // Inside the editor
 
+namespace
+{
+    // The editor at design width with the given bands on; its analyser.
+    SpectrumAnalyzerComponent& openAtDesignWidth (EditorFixture& fixture, bool highOn)
+    {
+        fixture.set (ParamIDs::bandLowActive, 1.0f);
+        fixture.set (ParamIDs::bandHighActive, highOn ? 1.0f : 0.0f);
+        fixture.set (ParamIDs::crossoverLow, 250.0f);
+        auto& editor = fixture.openEditor();
+        editor.setSize (1020, 662);
+        return editor.getAnalyser();
+    }
+}
+
 TEST (AnalyzerInEditor, ShowsTheProcessedOutputAndReportsSelectionsToTheEditor)
 {
     EditorFixture fixture;
-    fixture.set (ParamIDs::bandLowActive, 1.0f);
-    fixture.set (ParamIDs::bandHighActive, 1.0f);
-    auto& editor = fixture.openEditor();
-    editor.setSize (1020, 662);
-    auto& analyser = editor.getAnalyser();
+    auto& analyser = openAtDesignWidth (fixture, true);
+    auto& editor = *fixture.getEditor();
     ASSERT_EQ (analyser.getWidth(), 984);
     EXPECT_DOUBLE_EQ (analyser.getNyquist(), EditorFixture::sampleRate / 2.0);
 
@@ -921,11 +932,8 @@ TEST (AnalyzerInEditor, ShowsTheProcessedOutputAndReportsSelectionsToTheEditor)
 TEST (AnalyzerInEditor, AWholeCrossoverDragIsOneUndoStep)
 {
     EditorFixture fixture;
-    fixture.set (ParamIDs::bandLowActive, 1.0f);
-    fixture.set (ParamIDs::crossoverLow, 250.0f);
-    auto& editor = fixture.openEditor();
-    editor.setSize (1020, 662);
-    auto& analyser = editor.getAnalyser();
+    auto& analyser = openAtDesignWidth (fixture, false);
+    auto& editor = *fixture.getEditor();
     auto& processor = fixture.getProcessor();
     processor.apvts.copyState();
     processor.undoManager.clearUndoHistory();
