@@ -221,21 +221,31 @@ float SpectrumAnalyzerComponent::displayLevelForMagnitude (float magnitude)
 
 juce::String SpectrumAnalyzerComponent::bandLetterText (int band, bool enabled, float bandWidth)
 {
+    // Every text a band can show, built once: a copy is a reference count, so painting
+    // allocates nothing for them.
+    enum Form { letterOnly, withNumber, withOff, withNumberAndOff, numForms };
+    static const auto texts = []
+    {
+        std::array<std::array<juce::String, numForms>, numBands> table;
+        for (int b = 0; b < numBands; ++b)
+        {
+            const auto letter = bandLetter (b);
+            const auto number = " [" + juce::String (b + 1) + "]";
+            table[(size_t) b] = { letter, letter + number, letter + " OFF", letter + number + " OFF" };
+        }
+        return table;
+    }();
+
     const float available = bandWidth - 2.0f * letterInset;
     if (! (available >= letterMinimumWidth))
         return {};
 
-    const auto letter = bandLetter (band);
-    const auto number = " [" + juce::String (band == Band::low ? 1 : band == Band::high ? 3 : 2) + "]";
-
+    const auto& forms = texts[(size_t) (band == Band::low || band == Band::high ? band : (int) Band::mid)];
     if (enabled)
-        return available >= letterNumberWidth ? letter + number : letter;
-
+        return forms[available >= letterNumberWidth ? withNumber : letterOnly];
     if (available >= letterNumberOffWidth)
-        return letter + number + " OFF";
-    if (available >= letterNumberWidth)
-        return letter + " OFF";
-    return letter;
+        return forms[withNumberAndOff];
+    return forms[available >= letterNumberWidth ? withOff : letterOnly];
 }
 
 SpectrumAnalyzerComponent::LabelBoxes SpectrumAnalyzerComponent::placeCrossoverLabels (float lowX, float highX,
@@ -459,8 +469,8 @@ void SpectrumAnalyzerComponent::paint (juce::Graphics& g)
     // Crossover labels, pushed apart when they would overlap. An active handle's label gets
     // an outline in the line colour so the grabbed crossover reads at a glance.
     {
-        const auto lowText = formatCrossoverLabel (lowHz);
-        const auto highText = formatCrossoverLabel (highHz);
+        const auto& lowText = labelFor (0, lowHz);
+        const auto& highText = labelFor (1, highHz);
         const auto boxes = placeCrossoverLabels (xl, xh, lowText.length(), highText.length(),
                                                  lowOn && highOn, w, h);
         g.setFont (labelFont);
@@ -530,6 +540,14 @@ void SpectrumAnalyzerComponent::paint (juce::Graphics& g)
             g.drawLine ({ cross.getTopRight(), cross.getBottomLeft() }, closeBoxStroke);
         }
     }
+}
+
+const juce::String& SpectrumAnalyzerComponent::labelFor (int crossover, double hertz)
+{
+    auto& cached = labelCache[(size_t) crossover];
+    if (cached.hertz != hertz)
+        cached = { hertz, formatCrossoverLabel (hertz) };
+    return cached.text;
 }
 
 void SpectrumAnalyzerComponent::resized() {}

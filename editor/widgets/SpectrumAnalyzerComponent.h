@@ -158,6 +158,15 @@ private:
     int fifoIndex = 0;
     bool nextBlockReady = false;
 
+    // Crossover label texts, rebuilt only when the crossover moves.
+    struct CachedLabel
+    {
+        double hertz = -1.0;
+        juce::String text;
+    };
+    std::array<CachedLabel, 2> labelCache;
+    const juce::String& labelFor (int crossover, double hertz);
+
     juce::Path spectrumPath;
     juce::Font labelFont;
 
