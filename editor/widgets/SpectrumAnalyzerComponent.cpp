@@ -775,24 +775,36 @@ bool SpectrumAnalyzerComponent::keyPressed (const juce::KeyPress& key)
 //==============================================================================
 // Changes
 
-void SpectrumAnalyzerComponent::setParameter (juce::RangedAudioParameter* parameter, double hertz)
+bool SpectrumAnalyzerComponent::isInDragGesture (const juce::RangedAudioParameter* parameter) const noexcept
+{
+    return (dragGestureOpen[0] && parameter == crossoverLow.parameter)
+        || (dragGestureOpen[1] && parameter == crossoverHigh.parameter);
+}
+
+void SpectrumAnalyzerComponent::setNormalised (juce::RangedAudioParameter* parameter, float normalised)
 {
     if (parameter == nullptr)
         return;
 
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) hertz));
-    parameter->endChangeGesture();
+    // The second press of a double-click on a handle has opened a drag gesture already: the
+    // split's change joins it rather than nesting a second one.
+    const bool ownGesture = ! isInDragGesture (parameter);
+    if (ownGesture)
+        parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (normalised);
+    if (ownGesture)
+        parameter->endChangeGesture();
+}
+
+void SpectrumAnalyzerComponent::setParameter (juce::RangedAudioParameter* parameter, double hertz)
+{
+    if (parameter != nullptr)
+        setNormalised (parameter, parameter->convertTo0to1 ((float) hertz));
 }
 
 void SpectrumAnalyzerComponent::setSwitch (juce::RangedAudioParameter* parameter, bool on)
 {
-    if (parameter == nullptr)
-        return;
-
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (on ? 1.0f : 0.0f);
-    parameter->endChangeGesture();
+    setNormalised (parameter, on ? 1.0f : 0.0f);
 }
 
 void SpectrumAnalyzerComponent::setDuringDrag (int crossover, double hertz)

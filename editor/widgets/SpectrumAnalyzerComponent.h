@@ -113,6 +113,8 @@ private:
     // One complete host change: gesture, value, end of gesture.
     void setParameter (juce::RangedAudioParameter* parameter, double hertz);
     void setSwitch (juce::RangedAudioParameter* parameter, bool on);
+    void setNormalised (juce::RangedAudioParameter* parameter, float normalised);
+    bool isInDragGesture (const juce::RangedAudioParameter* parameter) const noexcept;
     // Drag changes: the gesture stays open until the release.
     void setDuringDrag (int crossover, double hertz);
     void endDragGestures();

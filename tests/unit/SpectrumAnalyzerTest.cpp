@@ -76,6 +76,22 @@ namespace
         return ::testing::AssertionFailure() << "host saw \"" << log << "\"";
     }
 
+    // Gestures never nest and every change lies inside one: "[v][]" passes, "[[v]]" and "v" fail.
+    ::testing::AssertionResult wellFormed (const std::string& log)
+    {
+        bool open = false;
+        for (char c : log)
+        {
+            if ((c == '[') == open || (c == 'v' && ! open))
+                return ::testing::AssertionFailure() << "host saw \"" << log << "\"";
+            if (c != 'v')
+                open = c == '[';
+        }
+        if (open)
+            return ::testing::AssertionFailure() << "host saw \"" << log << "\", left open";
+        return ::testing::AssertionSuccess();
+    }
+
     struct AnalyzerFixture : public ::testing::Test
     {
         AnalyzerFixture()
@@ -560,6 +576,25 @@ TEST_F (AnalyzerFixture, DoubleClickSplitsOffTheMissingBand)
             }
         }
     }
+}
+
+TEST_F (AnalyzerFixture, DoubleClickOnAHandleSplitsWithoutNestingGestures)
+{
+    layout (true, false, 1000.0f, 2500.0f);
+    HostRecorder recorder { host.apvts };
+
+    // The first press and the second both land on the low handle and open its drag gesture.
+    const float x = xOf (1000.0) - 2.0f;
+    const auto first = makeEvent (analyser, { x, 30.0f });
+    analyser.mouseDown (first);
+    analyser.mouseUp (first);
+    doubleClick (x);
+
+    EXPECT_TRUE (highOn());
+    EXPECT_NEAR (high() - low(), 1.0f, 0.01f);
+    for (const char* id : { ParamIDs::crossoverLow, ParamIDs::crossoverHigh, ParamIDs::bandHighActive })
+        EXPECT_TRUE (wellFormed (recorder.of (id))) << id;
+    EXPECT_NE (recorder.of (ParamIDs::crossoverLow).find ('v'), std::string::npos) << "the low crossover did not move";
 }
 
 TEST_F (AnalyzerFixture, DoubleClickWithBothBandsOnOnlySelects)
