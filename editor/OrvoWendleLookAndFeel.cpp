@@ -222,14 +222,24 @@ void OrvoWendleLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Butto
 {
     auto face = backgroundColour;
     if (! button.isEnabled())
-        face = face.withMultipliedAlpha (0.45f);
-    else if (isButtonDown)
+    {
+        // A disabled button lies flat: no shadow, a faded face and outline.
+        const auto bounds = button.getLocalBounds().toFloat()
+                                .withTrimmedRight (shadowOffset).withTrimmedBottom (shadowOffset)
+                                .translated (shadowOffset * 0.5f, shadowOffset * 0.5f);
+        g.setColour (face.interpolatedWith (Palette::background, 0.55f));
+        g.fillRect (bounds);
+        g.setColour (Palette::outline.interpolatedWith (Palette::background, 0.6f));
+        g.drawRect (bounds, 1.0f);
+        return;
+    }
+
+    if (isButtonDown)
         face = face.getPerceivedBrightness() > 0.5f ? face.darker (0.12f) : face.brighter (0.22f);
     else if (isMouseOver)
         face = face.getPerceivedBrightness() > 0.5f ? face.darker (0.06f) : face.brighter (0.12f);
 
-    const auto outline = button.isEnabled() ? Palette::outline : Palette::outline.withMultipliedAlpha (0.5f);
-    drawFlatFace (g, button.getLocalBounds().toFloat(), face, outline, isButtonDown && button.isEnabled(), 1.5f);
+    drawFlatFace (g, button.getLocalBounds().toFloat(), face, Palette::outline, isButtonDown, 1.5f);
 }
 
 void OrvoWendleLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool isButtonDown)
@@ -240,11 +250,11 @@ void OrvoWendleLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton&
     auto colour = button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
                                                              : juce::TextButton::textColourOffId);
     if (! button.isEnabled())
-        colour = colour.withMultipliedAlpha (0.45f);
+        colour = colour.interpolatedWith (Palette::background, 0.5f);
     g.setColour (colour);
 
     auto area = button.getLocalBounds().withTrimmedRight ((int) shadowOffset).withTrimmedBottom ((int) shadowOffset);
-    if (isButtonDown && button.isEnabled())
+    if (! button.isEnabled() || isButtonDown)
         area = area.translated (1, 1);
 
     g.drawFittedText (button.getButtonText(), area.reduced (4, 0), juce::Justification::centred, 1, 0.85f);
