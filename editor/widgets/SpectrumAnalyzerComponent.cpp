@@ -89,7 +89,6 @@ SpectrumAnalyzerComponent::SpectrumAnalyzerComponent (SampleFifo& fifoToRead, ju
     spectrumPath.preallocateSpace (3 * 2 * numDisplayPoints + 8);
     setOpaque (true);
     setWantsKeyboardFocus (true);
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
     startTimerHz (timerHz);
 }
 
@@ -107,6 +106,8 @@ void SpectrumAnalyzerComponent::setParameterTree (juce::AudioProcessorValueTreeS
     hoverTarget = 0;
     hoverCloseBox = -1;
     parameters = tree;
+    // Without a tree nothing in the strip answers the pointer.
+    setMouseCursor (tree != nullptr ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
 
     crossoverLow = bind (ParamIDs::crossoverLow);
     crossoverHigh = bind (ParamIDs::crossoverHigh);
