@@ -508,15 +508,15 @@ void CurveEditor::paintCurve (juce::Graphics& g, juce::Rectangle<float> area, ju
         if (phase < lastPhase)
             return;
 
-        lastPhase = phase;
         const auto screen = toScreen (phase, evaluateCurve (*playerBinding, phase));
 
-        if (curveLine.isEmpty())
+        if (lastPhase < 0.0f)
             curveLine.startNewSubPath (screen);
         else
             curveLine.lineTo (screen);
 
         curveFill.lineTo (screen);
+        lastPhase = phase;
     };
 
     for (int i = 0; i <= steps; ++i)

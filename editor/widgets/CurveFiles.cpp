@@ -112,7 +112,9 @@ namespace wendle::curves
             return false;
         }
 
-        const auto candidate = folder.getChildFile (stem + curveFileExtension);
+        // Not getChildFile: it reads a name that starts with "~" as a home folder elsewhere.
+        const juce::File candidate (folder.getFullPathName() + juce::File::getSeparatorString()
+                                    + stem + curveFileExtension);
 
         if (candidate.getParentDirectory() != folder)
         {

@@ -4,6 +4,7 @@
 #include "editor/widgets/CurveModel.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -50,11 +51,12 @@ void ShapeChip::resized()
 
     // Breakpoints are sampled on both sides, so the gates' edges stay vertical at any size.
     size_t nextPoint = 0;
+    bool started = false;
     const auto add = [&] (float x)
     {
         const auto p = toScreen (x, CurveModel::evaluatePoints (shape.points, x));
 
-        if (thumbnailLine.isEmpty())
+        if (! std::exchange (started, true))
             thumbnailLine.startNewSubPath (p);
         else
             thumbnailLine.lineTo (p);
