@@ -103,8 +103,11 @@ namespace wendle::curves
     bool getCurveFileForName (const juce::String& name, const juce::File& folder, juce::File& file,
                               juce::String& error)
     {
-        // Removing characters can leave blanks at the ends ("? a" gives " a").
-        const auto stem = sanitiseCurveName (name).trim();
+        // Removing characters can leave blanks at the ends or side by side ("a / b" gives
+        // "a  b"); a file name gets one space at most between words.
+        auto stem = sanitiseCurveName (name).trim();
+        while (stem.contains ("  "))
+            stem = stem.replace ("  ", " ");
 
         if (stem.isEmpty() || stem == "." || stem == "..")
         {

@@ -47,7 +47,7 @@ namespace
         shapes.push_back ({ "Stairs", S::steps ({ 0.25f, 0.5f, 0.75f, 1.0f }) });
 
         shapes.push_back ({ "Triangle", { { 0.0f, 0.0f, 0.0f }, { 0.5f, 1.0f, 0.0f }, { 1.0f, 0.0f, 0.0f } } });
-        shapes.push_back ({ "Sine Swell", S::sineSwell (8) });
+        shapes.push_back ({ "Sine Swell", S::sineSwell (16) });
 
         // Rises late and steeply (c < 0 stays low, then moves) and is cut just before the
         // cycle ends, like a reversed tail.

@@ -319,10 +319,10 @@ TEST (CurveNames, ANameNeverLeavesTheCurvesFolder)
         EXPECT_TRUE (file.hasFileExtension (".orwendle")) << name;
     }
 
-    // Blanks left at the ends by removed characters are trimmed from the file name.
+    // Blanks left at the ends or doubled by removed characters are tidied in the file name.
     juce::File file;
     juce::String error;
-    ASSERT_TRUE (curves::getCurveFileForName ("? My pump *", folder, file, error));
+    ASSERT_TRUE (curves::getCurveFileForName ("? My / pump *", folder, file, error));
     EXPECT_EQ (file.getFileName(), "My pump.orwendle");
 
     folder.deleteRecursively();
