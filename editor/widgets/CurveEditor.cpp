@@ -28,11 +28,38 @@ namespace
     constexpr int minimumCurveSteps = 64;
 
     const CurvePoint unusedPoint { 1.0f, 1.0f, 0.0f };
+
+    // The band row's rate text, kept here until the row's own formatter is in: the note value
+    // of a synced rate, the rate in Hz, or, for a transient-triggered one-shot envelope, how
+    // long the envelope lasts.
+    juce::String formatRate (double value, int rateModeIndex, int triggerIndex, int envModeIndex)
+    {
+        static const char* const divisions[] = { "4 bars", "2 bars", "1 bar", "1/2", "1/2.", "1/2T", "1/4", "1/4.",
+                                                 "1/4T", "1/8", "1/8.", "1/8T", "1/16", "1/16.", "1/16T", "1/32" };
+
+        if (! std::isfinite (value))
+            value = 0.0;
+
+        if (rateModeIndex == 1)
+            return divisions[juce::jlimit (0, 15, juce::roundToInt (value * 15.0))];
+
+        const auto hz = 0.01 * std::pow (5000.0, juce::jlimit (0.0, 1.0, value));
+
+        if (triggerIndex == 1 && envModeIndex == 1 && hz > 0.0)
+        {
+            const auto ms = 1000.0 / hz;
+            return ms >= 1000.0 ? juce::String (ms / 1000.0, 2) + " s" : juce::String (juce::roundToInt (ms)) + " ms";
+        }
+
+        return juce::String (hz, 2) + " Hz";
+    }
 }
 
 CurveEditor::CurveEditor (OrvoWendleProcessor& processorToUse)
     : processor (processorToUse),
-      readoutFont (wendle::theme::makeUiFont (11.0f))
+      readoutFont (wendle::theme::makeUiFont (11.0f)),
+      rateCaptionFont (wendle::theme::makeUiFont (10.0f, true)),
+      rateFont (wendle::theme::makeUiFont (12.0f, true))
 {
     setOpaque (true);
     gridParameter = processor.apvts.getParameter (ParamIDs::curveGrid);
@@ -53,6 +80,11 @@ void CurveEditor::setBand (int newBand)
     band = juce::jlimit (0, 2, newBand) == newBand ? newBand : 1;
     model.bind (processor.apvts, band);
     playerBinding = &processor.engine.getPlayer (band).getCurveBinding();
+    rateParameter = processor.apvts.getParameter (bandParamId (ParamIDs::wendleRate, band));
+    rateModeParameter = processor.apvts.getParameter (bandParamId (ParamIDs::wendleRateMode, band));
+    triggerParameter = processor.apvts.getParameter (bandParamId (ParamIDs::wendleTrigger, band));
+    envModeParameter = processor.apvts.getParameter (bandParamId (ParamIDs::wendleEnvMode, band));
+    shownRate = {};
     hoveredPoint = -1;
     hoveredSegment = -1;
     repaint();
@@ -402,6 +434,8 @@ void CurveEditor::paint (juce::Graphics& g)
     numShownPoints = model.copyPoints (shownPoints);
 
     paintGrid (g, area);
+    // Under the curve, so a line that runs through the corner stays in view.
+    paintRate (g, area, line);
 
     if (stepPreview)
         paintStepPreview (g, area, line);
@@ -608,4 +642,63 @@ void CurveEditor::paintReadout (juce::Graphics& g, juce::Rectangle<float> area) 
     g.setColour (Palette::textMuted);
     g.setFont (readoutFont);
     g.drawText (text, box, juce::Justification::centred, false);
+}
+
+//==============================================================================
+int CurveEditor::readChoice (const juce::RangedAudioParameter* parameter) const
+{
+    return parameter != nullptr ? juce::roundToInt (parameter->convertFrom0to1 (parameter->getValue())) : 0;
+}
+
+juce::String CurveEditor::getRateText()
+{
+    RateKey key;
+    key.value = rateParameter != nullptr ? rateParameter->convertFrom0to1 (rateParameter->getValue()) : 0.0f;
+    key.mode = readChoice (rateModeParameter);
+    key.trigger = readChoice (triggerParameter);
+    key.envMode = readChoice (envModeParameter);
+
+    if (! (key == shownRate))
+    {
+        shownRate = key;
+        rateText = formatRate (key.value, key.mode, key.trigger, key.envMode);
+    }
+
+    return rateText;
+}
+
+juce::String CurveEditor::getRateCaption() const
+{
+    const auto oneShot = readChoice (rateModeParameter) != 1 && readChoice (triggerParameter) == 1
+                      && readChoice (envModeParameter) == 1;
+    return oneShot ? "LENGTH" : "RATE";
+}
+
+void CurveEditor::paintRate (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour line)
+{
+    if (rateParameter == nullptr || area.getWidth() < 160.0f || area.getHeight() < 40.0f)
+        return;
+
+    const auto value = getRateText();
+    const auto caption = getRateCaption();
+    constexpr float padding = 7.0f;
+    constexpr float spacing = 5.0f;
+    const auto captionWidth = rateCaptionFont.getStringWidthFloat (caption);
+    const auto valueWidth = rateFont.getStringWidthFloat (value);
+
+    const auto box = juce::Rectangle<float> (captionWidth + valueWidth + spacing + 2.0f * padding, 18.0f)
+                         .withPosition (area.getRight() - 6.0f - (captionWidth + valueWidth + spacing + 2.0f * padding),
+                                        area.getY() + 6.0f);
+
+    g.setColour (Palette::panel.withAlpha (0.85f));
+    g.fillRoundedRectangle (box, 3.0f);
+
+    auto text = box.reduced (padding, 0.0f);
+    g.setColour (Palette::textMuted);
+    g.setFont (rateCaptionFont);
+    g.drawText (caption, text.removeFromLeft (captionWidth), juce::Justification::centredLeft, false);
+    text.removeFromLeft (spacing);
+    g.setColour (wendle::theme::ensureContrast (line, Palette::panel, wendle::theme::textContrast));
+    g.setFont (rateFont);
+    g.drawText (value, text, juce::Justification::centredLeft, false);
 }

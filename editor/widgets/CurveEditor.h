@@ -47,6 +47,11 @@ public:
     // drag and repaints. An empty list changes nothing.
     void applyPoints (const CurveModel::PointList& points);
 
+    // The band's rate as the band row shows it ("1/4", "0.71 Hz", or the one-shot's length in
+    // transient envelope mode), and the caption that goes with it; drawn in the top-right corner.
+    juce::String getRateText();
+    juce::String getRateCaption() const;
+
     int getDraggedPoint() const noexcept { return draggedPoint; }
     int getDraggedSegment() const noexcept { return draggedSegment; }
     int getHoveredPoint() const noexcept { return hoveredPoint; }
@@ -84,6 +89,8 @@ private:
     // Keeps a point written by the mouse a used point: (1, 1) would end the list.
     static juce::Point<float> keepUsed (juce::Point<float> point, float lowestX) noexcept;
     void paintReadout (juce::Graphics& g, juce::Rectangle<float> area) const;
+    void paintRate (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour line);
+    int readChoice (const juce::RangedAudioParameter* parameter) const;
 
     OrvoWendleProcessor& processor;
     int band = 1;
@@ -91,6 +98,23 @@ private:
     // The band player's own binding: the curve on screen is the one the engine plays.
     const CurveParameterBinding* playerBinding = nullptr;
     juce::RangedAudioParameter* gridParameter = nullptr;
+    juce::RangedAudioParameter* rateParameter = nullptr;
+    juce::RangedAudioParameter* rateModeParameter = nullptr;
+    juce::RangedAudioParameter* triggerParameter = nullptr;
+    juce::RangedAudioParameter* envModeParameter = nullptr;
+
+    // The rate text is built again only when what it shows changes, not on every frame.
+    struct RateKey
+    {
+        float value = -1.0f;
+        int mode = -1, trigger = -1, envMode = -1;
+        bool operator== (const RateKey& other) const noexcept
+        {
+            return value == other.value && mode == other.mode && trigger == other.trigger && envMode == other.envMode;
+        }
+    };
+    RateKey shownRate;
+    juce::String rateText;
 
     float playheadPhase = 0.0f;
     float playheadValue = 1.0f;
@@ -112,6 +136,8 @@ private:
     std::array<CurvePoint, curvePointCount> shownPoints {};
     int numShownPoints = 0;
     juce::Font readoutFont;
+    juce::Font rateCaptionFont;
+    juce::Font rateFont;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurveEditor)
 };

@@ -59,6 +59,27 @@ ShapeStrip::~ShapeStrip()
     stopTimer();
 }
 
+juce::Component* ShapeStrip::getDialogHost()
+{
+    // The panel that holds the strip: a dialog there is drawn inside the plug-in's own window,
+    // at its scale, instead of as a desktop window that a host may hide behind its own.
+    return getParentComponent();
+}
+
+void ShapeStrip::showDialog (juce::AlertWindow* window, std::function<void (int)> onResult)
+{
+    if (auto* host = getDialogHost())
+    {
+        host->addAndMakeVisible (window);
+        window->setCentrePosition (host->getLocalBounds().getCentre());
+    }
+
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([onResult] (int result)
+    {
+        onResult (result);
+    }), true);
+}
+
 void ShapeStrip::installDefaultDialogs()
 {
     askForName = [this] (std::function<void (const juce::String&)> onName)
@@ -74,22 +95,28 @@ void ShapeStrip::installDefaultDialogs()
         window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
         juce::Component::SafePointer<juce::AlertWindow> safeWindow (window);
-        window->enterModalState (true, juce::ModalCallbackFunction::create ([safeWindow, onName] (int result)
+        showDialog (window, [safeWindow, onName] (int result)
         {
             if (result == 1 && safeWindow != nullptr)
                 onName (safeWindow->getTextEditorContents ("name"));
-        }), true);
+        });
+
+        if (auto* editor = window->getTextEditor ("name"))
+        {
+            editor->grabKeyboardFocus();
+            editor->selectAll();
+        }
     };
 
     askToReplace = [this] (const juce::String& name, std::function<void (bool)> onAnswer)
     {
-        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Replace curve?",
-                                            "A curve called " + quoted (name) + " already exists. Replace it?",
-                                            "Replace", "Cancel", this,
-                                            juce::ModalCallbackFunction::create ([onAnswer] (int result)
-                                            {
-                                                onAnswer (result == 1);
-                                            }));
+        auto* window = new juce::AlertWindow ("Replace curve?",
+                                              "A curve called " + quoted (name) + " already exists. Replace it?",
+                                              juce::MessageBoxIconType::QuestionIcon, this);
+        window->addButton ("Replace", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+        showDialog (window, [onAnswer] (int result) { onAnswer (result == 1); });
     };
 
     chooseCurveFile = [this] (const juce::Array<juce::File>& files, std::function<void (const juce::File&)> onChosen)
@@ -103,8 +130,12 @@ void ShapeStrip::installDefaultDialogs()
         for (int i = 0; i < files.size(); ++i)
             menu.addItem (i + 1, files.getReference (i).getFileNameWithoutExtension());
 
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&loadButton),
-                            [files, onChosen] (int result)
+        auto options = juce::PopupMenu::Options().withTargetComponent (&loadButton);
+
+        if (auto* host = getDialogHost())
+            options = options.withParentComponent (host);
+
+        menu.showMenuAsync (options, [files, onChosen] (int result)
                             {
                                 if (result >= 1 && result <= files.size())
                                     onChosen (files[result - 1]);

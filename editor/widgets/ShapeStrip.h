@@ -43,8 +43,8 @@ public:
     // Applies a curve file to the selected band as one undo step; failures change nothing.
     bool loadCurveFromFile (const juce::File& file);
 
-    // The dialogs. The defaults open an AlertWindow and a PopupMenu (asynchronously); tests
-    // replace them, as those open desktop windows.
+    // The dialogs. The defaults show an AlertWindow over the panel that holds the strip and a
+    // PopupMenu (asynchronously); tests replace them to answer for the user.
     std::function<void (std::function<void (const juce::String&)> onName)> askForName;
     std::function<void (const juce::String& name, std::function<void (bool)> onAnswer)> askToReplace;
     std::function<void (const juce::Array<juce::File>& files, std::function<void (const juce::File&)> onChosen)> chooseCurveFile;
@@ -68,6 +68,9 @@ public:
 private:
     void timerCallback() override;
     void installDefaultDialogs();
+    juce::Component* getDialogHost();
+    // Shows a dialog modally over the strip's panel and deletes it when it is answered.
+    void showDialog (juce::AlertWindow* window, std::function<void (int)> onResult);
     void applyNamed (const juce::String& transactionName, const CurveModel::PointList& points);
 
     CurveEditor& curveEditor;

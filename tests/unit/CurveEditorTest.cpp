@@ -383,3 +383,42 @@ TEST_F (CurveEditorTest, LightThemeDrawsFromTheLightPalette)
     EXPECT_EQ (Palette::panel, juce::Colour (0xfffcfbf8));
     EXPECT_EQ (image.getPixelAt (12 + 240, 30), Palette::grid);
 }
+
+//==============================================================================
+TEST_F (CurveEditorTest, RateReadoutFollowsTheBandsRateModeAndTrigger)
+{
+    const auto set = [this] (const char* base, float value)
+    {
+        auto* parameter = processor->apvts.getParameter (bandParamId (base, Band::low));
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    };
+
+    struct Case { float rate; int mode, trigger, env; const char* text; const char* caption; };
+    const Case cases[] = {
+        { 0.4f, 1, 0, 1, "1/4", "RATE" },
+        { 0.0f, 1, 0, 1, "4 bars", "RATE" },
+        { 1.0f, 1, 1, 1, "1/32", "RATE" },  // a synced rate stays a note value when triggered
+        { 0.5f, 0, 0, 1, "0.71 Hz", "RATE" },
+        { 0.5f, 0, 1, 0, "0.71 Hz", "RATE" },
+        { 0.5f, 0, 1, 1, "1.41 s", "LENGTH" },     // 1414 ms
+        { 1.0f, 0, 1, 1, "20 ms", "LENGTH" },      // 50 Hz
+        { 0.0f, 0, 1, 1, "100.00 s", "LENGTH" },
+    };
+
+    editor->setBand (Band::low);
+
+    for (const auto& c : cases)
+    {
+        set (ParamIDs::wendleRate, c.rate);
+        set (ParamIDs::wendleRateMode, (float) c.mode);
+        set (ParamIDs::wendleTrigger, (float) c.trigger);
+        set (ParamIDs::wendleEnvMode, (float) c.env);
+
+        EXPECT_EQ (editor->getRateText(), c.text) << c.text;
+        EXPECT_EQ (editor->getRateCaption(), c.caption) << c.text;
+    }
+
+    // The read-out is the selected band's: the mid band still has its default synced quarter.
+    editor->setBand (Band::mid);
+    EXPECT_EQ (editor->getRateText(), "1/4");
+}

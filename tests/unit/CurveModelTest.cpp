@@ -242,9 +242,13 @@ TEST (CurveModelStep, AStepReplacesOnlyItsCellOnAStraightCurve)
         const auto outside = x < 0.25f - 1e-3f || x > 0.375f + 1e-3f;
 
         if (inside)
+        {
             EXPECT_NEAR (CurveModel::evaluatePoints (result, x), 0.9f, 1e-6f) << x;
+        }
         else if (outside)
+        {
             EXPECT_NEAR (CurveModel::evaluatePoints (result, x), 0.8f * x, 1e-3f) << x;
+        }
     }
 
     for (size_t i = 1; i < result.size(); ++i)
