@@ -121,6 +121,71 @@ TEST_F (CurveFilesTest, DeeplyNestedOrHugeFilesAreRefusedAsUnreadable)
     EXPECT_TRUE (curves::loadCurveFile (justBelow).success);
 }
 
+TEST_F (CurveFilesTest, NumbersTooLongForTheReaderAreRefusedAsUnreadable)
+{
+    // JUCE's reader gathers the whole part of a number in 64 bits: 19 digits and more overflow.
+    struct Case { const char* what; juce::String points; bool loads; };
+    const Case cases[] = {
+        { "19 digits", "[{\"x\": 0, \"c\": 5555555555555555555}]", false },
+        { "negative, before a fraction", "[{\"x\": 0, \"y\": -1234567890123456789.5}]", false },
+        { "18 digits", "[{\"x\": 0, \"c\": 555555555555555555}]", true },
+        { "leading zeros", "[{\"x\": 0000000000000000000000.5}]", true },
+        { "a long fraction", "[{\"x\": 0.12345678901234567890123456789}]", true },
+        { "a long exponent", "[{\"x\": 1e-0000000000000000000000001}]", true },
+        { "digits in a name", "[{\"x\": 0}], \"note\": \"12345678901234567890123\"", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = curves::loadCurveFile (write ("numbers.orwendle", curve (c.points)));
+        EXPECT_EQ (result.success, c.loads) << c.what << ": " << result.error;
+        if (! c.loads)
+        {
+            EXPECT_EQ (result.error, "Not a valid .orwendle file (unreadable JSON).") << c.what;
+        }
+    }
+}
+
+// Inputs that once broke the curve file reader (from the fuzzer, or found by hand), kept as
+// files: each must load in range or fail with one of the reader's messages.
+TEST_F (CurveFilesTest, FuzzRegressionInputsLoadOrFailCleanly)
+{
+    const juce::StringArray messages { "Not a valid .orwendle file (unreadable JSON).", "Not an Orvo Wendle curve file.",
+                                       "This curve was saved by a newer version of Orvo Wendle.",
+                                       "That curve file has no breakpoints.", "That curve file has no usable breakpoints." };
+
+    const auto fixtures = juce::File (WENDLE_TEST_DATA_DIR).getChildFile ("curves/fuzz").findChildFiles (juce::File::findFiles, false);
+    ASSERT_FALSE (fixtures.isEmpty());
+
+    for (const auto& fixture : fixtures)
+    {
+        SCOPED_TRACE (fixture.getFileName());
+        const auto result = curves::loadCurveFile (fixture);
+
+        if (! result.success)
+        {
+            EXPECT_TRUE (messages.contains (result.error)) << result.error;
+            EXPECT_TRUE (result.points.empty());
+            continue;
+        }
+
+        ASSERT_GE (result.points.size(), 1u);
+        ASSERT_LE (result.points.size(), 32u);
+        for (size_t i = 0; i < result.points.size(); ++i)
+        {
+            const auto& p = result.points[i];
+            EXPECT_TRUE (p.x >= 0.0f && p.x <= 1.0f && p.y >= 0.0f && p.y <= 1.0f && p.c >= -1.0f && p.c <= 1.0f) << i;
+            if (i > 0)
+            {
+                EXPECT_LE (result.points[i - 1].x, p.x) << i;
+            }
+        }
+    }
+
+    EXPECT_EQ (curves::loadCurveFile (juce::File (WENDLE_TEST_DATA_DIR).getChildFile ("curves/fuzz/overlong-whole-number-in-a-point.orwendle")).error,
+               "Not a valid .orwendle file (unreadable JSON).");
+}
+
 TEST_F (CurveFilesTest, LoadTakesTheFirst32PointsAndSortsThemStably)
 {
     // 40 points falling in x: the first 32 are read, then sorted rising.
