@@ -71,6 +71,9 @@ void ShapeStrip::showDialog (juce::AlertWindow* window, std::function<void (int)
     if (auto* host = getDialogHost())
     {
         host->addAndMakeVisible (window);
+        // Built before it had a parent, the window laid its text out in the default look and
+        // feel's colours; it takes the plug-in's, and its size with them, only when told.
+        window->sendLookAndFeelChange();
         window->setCentrePosition (host->getLocalBounds().getCentre());
     }
 
@@ -112,7 +115,7 @@ void ShapeStrip::installDefaultDialogs()
     {
         auto* window = new juce::AlertWindow ("Replace curve?",
                                               "A curve called " + quoted (name) + " already exists. Replace it?",
-                                              juce::MessageBoxIconType::QuestionIcon, this);
+                                              juce::MessageBoxIconType::NoIcon, this);
         window->addButton ("Replace", 1, juce::KeyPress (juce::KeyPress::returnKey));
         window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
