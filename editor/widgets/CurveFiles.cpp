@@ -16,64 +16,6 @@ namespace wendle::curves
 
         constexpr int jsonDecimalPlaces = 15;
 
-        // JUCE's JSON reader gathers the whole part of a number in a 64-bit integer before it
-        // looks for a fraction, so more digits than that holds overflow it (undefined, and a
-        // wrapped value in practice). No curve file written by this product has them.
-        constexpr int maxIntegerDigits = 18;
-
-        // True when a number outside strings has more significant digits before its point or
-        // exponent than JUCE's reader can gather. Strings in double or single quotes (the
-        // reader takes both) are skipped; digits after a point or an exponent sign do not count.
-        bool hasOverlongInteger (const juce::String& json)
-        {
-            juce::juce_wchar quote = 0, previous = 0, beforePrevious = 0;
-            bool escaped = false;
-            // Significant digits of the whole part being read; -1 between runs of digits, -2 in
-            // a run that is a fraction, an exponent or part of a word.
-            int digits = -1;
-
-            for (auto p = json.getCharPointer(); ! p.isEmpty(); ++p)
-            {
-                const auto c = *p;
-
-                if (quote != 0)
-                {
-                    if (escaped)         escaped = false;
-                    else if (c == '\\') escaped = true;
-                    else if (c == quote) quote = 0;
-                    continue;
-                }
-
-                if (c == '"' || c == '\'')
-                {
-                    quote = c;
-                    digits = -1;
-                }
-                else if (c >= '0' && c <= '9')
-                {
-                    if (digits == -1)
-                    {
-                        const auto inFraction = previous == '.' || previous == 'e' || previous == 'E'
-                                             || ((previous == '+' || previous == '-') && (beforePrevious == 'e' || beforePrevious == 'E'));
-                        const auto inWord = juce::CharacterFunctions::isLetter (previous) || previous == '_';
-                        digits = inFraction || inWord ? -2 : 0;
-                    }
-
-                    if (digits >= 0 && (digits > 0 || c != '0') && ++digits > maxIntegerDigits)
-                        return true;
-                }
-                else
-                {
-                    digits = -1;
-                }
-
-                beforePrevious = previous;
-                previous = c;
-            }
-
-            return false;
-        }
-
         const char* const unreadableMessage = "Not a valid .orwendle file (unreadable JSON).";
 
         bool isDroppedCharacter (juce::juce_wchar c) noexcept
@@ -256,7 +198,7 @@ namespace wendle::curves
             text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
         }
 
-        if (json::nestsDeeperThan (text, maxJsonNesting) || hasOverlongInteger (text))
+        if (json::nestsDeeperThan (text, maxJsonNesting) || json::hasOverlongWholeNumber (text))
             return failure (unreadableMessage);
 
         juce::var document;
