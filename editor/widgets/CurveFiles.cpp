@@ -254,7 +254,8 @@ namespace wendle::curves
 
     juce::Array<juce::File> findCurveFiles (const juce::File& folder)
     {
-        auto files = folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + curveFileExtension);
+        auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false,
+                                          juce::String ("*") + curveFileExtension);
 
         std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
         {

@@ -48,6 +48,7 @@ namespace wendle::curves
     // A missing, unreadable or foreign file gives success false and the message for the user.
     CurveLoadResult loadCurveFile (const juce::File& file);
 
-    // The curve files in folder, sorted by name (case-insensitive).
+    // The curve files in folder, sorted by name (case-insensitive). Hidden files are left out:
+    // among them the temporary file of a save that was cut short.
     juce::Array<juce::File> findCurveFiles (const juce::File& folder);
 }

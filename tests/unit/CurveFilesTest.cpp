@@ -335,6 +335,21 @@ TEST_F (CurveFilesTest, AFailedWriteKeepsTheOlderFileOfThatName)
     EXPECT_EQ (settings::getCurvesFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 }
 
+TEST_F (CurveFilesTest, TheFileListShowsCurvesOnlyInNaturalOrder)
+{
+    const auto curves = settings::getCurvesFolder();
+    for (const auto* name : { "b.orwendle", "A.orwendle", "pump 10.orwendle", "pump 9.orwendle", "notes.txt",
+                              ".pump_temp5f3a.orwendle" })  // what a save cut short leaves behind
+        ASSERT_TRUE (curves.getChildFile (name).replaceWithText ("{}"));
+    ASSERT_TRUE (curves.getChildFile ("folder.orwendle").createDirectory());
+
+    juce::StringArray names;
+    for (const auto& file : curves::findCurveFiles (curves))
+        names.add (file.getFileName());
+
+    EXPECT_EQ (names, juce::StringArray ({ "A.orwendle", "b.orwendle", "pump 9.orwendle", "pump 10.orwendle" }));
+}
+
 //==============================================================================
 TEST (CurveNames, SanitisingKeepsOnlyAPrintableFileName)
 {
