@@ -2,8 +2,10 @@
 
 namespace
 {
-    // Whole-number digits that a 64-bit integer holds whatever they are.
+    // Digits that JUCE's reader gathers without overflow whatever they are: the whole part of
+    // a number goes into a 64-bit integer, an exponent into a 32-bit one.
     constexpr int maxWholeNumberDigits = 18;
+    constexpr int maxExponentDigits = 9;
 }
 
 namespace wendle::json
@@ -41,13 +43,14 @@ namespace wendle::json
         return false;
     }
 
-    bool hasOverlongWholeNumber (const juce::String& json)
+    bool hasOverlongNumber (const juce::String& json)
     {
+        enum class Run { none, whole, fraction, exponent };
+
         juce::juce_wchar quote = 0, previous = 0, beforePrevious = 0;
         bool escaped = false;
-        // Significant digits of the whole part being read; -1 between runs of digits, -2 in
-        // a run that is a fraction, an exponent or part of a word.
-        int digits = -1;
+        auto run = Run::none;
+        int digits = 0;  // significant digits of the run of digits being read
 
         for (auto p = json.getCharPointer(); ! p.isEmpty(); ++p)
         {
@@ -61,27 +64,36 @@ namespace wendle::json
                 continue;
             }
 
-            if (c == '"' || c == '\'')
+            if (c >= '0' && c <= '9')
             {
-                quote = c;
-                digits = -1;
-            }
-            else if (c >= '0' && c <= '9')
-            {
-                if (digits == -1)
+                if (run == Run::none)
                 {
-                    const auto inFraction = previous == '.' || previous == 'e' || previous == 'E'
-                                         || ((previous == '+' || previous == '-') && (beforePrevious == 'e' || beforePrevious == 'E'));
-                    const auto inWord = juce::CharacterFunctions::isLetter (previous) || previous == '_';
-                    digits = inFraction || inWord ? -2 : 0;
+                    const auto afterE = previous == 'e' || previous == 'E';
+                    const auto afterSignedE = (previous == '+' || previous == '-') && (beforePrevious == 'e' || beforePrevious == 'E');
+
+                    if (afterE || afterSignedE)
+                        run = Run::exponent;
+                    else if (previous == '.' || juce::CharacterFunctions::isLetter (previous) || previous == '_')
+                        run = Run::fraction;
+                    else
+                        run = Run::whole;
+
+                    digits = 0;
                 }
 
-                if (digits >= 0 && (digits > 0 || c != '0') && ++digits > maxWholeNumberDigits)
+                if (digits > 0 || c != '0')
+                    ++digits;
+
+                if ((run == Run::whole && digits > maxWholeNumberDigits)
+                    || (run == Run::exponent && digits > maxExponentDigits))
                     return true;
             }
             else
             {
-                digits = -1;
+                run = Run::none;
+
+                if (c == '"' || c == '\'')
+                    quote = c;
             }
 
             beforePrevious = previous;

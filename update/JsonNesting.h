@@ -11,9 +11,10 @@ namespace wendle::json
     bool nestsDeeperThan (const juce::String& json, int limit);
 
     // True when a number outside strings has more than 18 significant digits before its point
-    // or exponent. JUCE's JSON reader gathers that part in a 64-bit integer before it looks for
-    // a fraction, so longer ones overflow it (undefined behaviour, a wrapped value in practice):
-    // such a text must be refused before it reaches the parser. Strings in double or single
-    // quotes (the reader takes both) are skipped; digits of a fraction or an exponent do not count.
-    bool hasOverlongWholeNumber (const juce::String& json);
+    // or exponent, or more than 9 in its exponent. JUCE's JSON reader gathers the whole part in
+    // a 64-bit integer and the exponent in a 32-bit one, so longer ones overflow it (undefined
+    // behaviour, a wrapped value in practice): such a text must be refused before it reaches the
+    // parser. Strings in double or single quotes (the reader takes both) are skipped; the digits
+    // of a fraction do not count.
+    bool hasOverlongNumber (const juce::String& json);
 }

@@ -198,7 +198,7 @@ namespace wendle::curves
             text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
         }
 
-        if (json::nestsDeeperThan (text, maxJsonNesting) || json::hasOverlongWholeNumber (text))
+        if (json::nestsDeeperThan (text, maxJsonNesting) || json::hasOverlongNumber (text))
             return failure (unreadableMessage);
 
         juce::var document;

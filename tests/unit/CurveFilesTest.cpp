@@ -123,7 +123,8 @@ TEST_F (CurveFilesTest, DeeplyNestedOrHugeFilesAreRefusedAsUnreadable)
 
 TEST_F (CurveFilesTest, NumbersTooLongForTheReaderAreRefusedAsUnreadable)
 {
-    // JUCE's reader gathers the whole part of a number in 64 bits: 19 digits and more overflow.
+    // JUCE's reader gathers the whole part of a number in 64 bits and its exponent in 32: 19
+    // and 10 digits overflow.
     struct Case { const char* what; juce::String points; bool loads; };
     const Case cases[] = {
         { "19 digits", "[{\"x\": 0, \"c\": 5555555555555555555}]", false },
@@ -132,6 +133,8 @@ TEST_F (CurveFilesTest, NumbersTooLongForTheReaderAreRefusedAsUnreadable)
         { "leading zeros", "[{\"x\": 0000000000000000000000.5}]", true },
         { "a long fraction", "[{\"x\": 0.12345678901234567890123456789}]", true },
         { "a long exponent", "[{\"x\": 1e-0000000000000000000000001}]", true },
+        { "10 exponent digits", "[{\"x\": 0, \"y\": 1.03e8981010366}]", false },
+        { "9 exponent digits", "[{\"x\": 0, \"y\": 1.5E-898101036}]", true },
         { "digits in a name", "[{\"x\": 0}], \"note\": \"12345678901234567890123\"", true },
     };
 
@@ -182,8 +185,9 @@ TEST_F (CurveFilesTest, FuzzRegressionInputsLoadOrFailCleanly)
         }
     }
 
-    EXPECT_EQ (curves::loadCurveFile (juce::File (WENDLE_TEST_DATA_DIR).getChildFile ("curves/fuzz/overlong-whole-number-in-a-point.orwendle")).error,
-               "Not a valid .orwendle file (unreadable JSON).");
+    for (const auto* name : { "overlong-whole-number-in-a-point.orwendle", "overlong-exponent-in-a-point.orwendle" })
+        EXPECT_EQ (curves::loadCurveFile (juce::File (WENDLE_TEST_DATA_DIR).getChildFile ("curves/fuzz").getChildFile (name)).error,
+                   "Not a valid .orwendle file (unreadable JSON).") << name;
 }
 
 TEST_F (CurveFilesTest, LoadTakesTheFirst32PointsAndSortsThemStably)
