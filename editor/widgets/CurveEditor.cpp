@@ -434,8 +434,9 @@ void CurveEditor::paint (juce::Graphics& g)
     numShownPoints = model.copyPoints (shownPoints);
 
     paintGrid (g, area);
-    // Under the curve, so a line that runs through the corner stays in view.
+    // Under the curve, so a line that runs through a corner stays in view.
     paintRate (g, area, line);
+    paintReadout (g, area);
 
     if (stepPreview)
         paintStepPreview (g, area, line);
@@ -445,7 +446,6 @@ void CurveEditor::paint (juce::Graphics& g)
     paintCurve (g, area, bandFill, line);
     paintPlayhead (g, area);
     paintPoints (g, line);
-    paintReadout (g, area);
 }
 
 void CurveEditor::paintGrid (juce::Graphics& g, juce::Rectangle<float> area) const
@@ -616,32 +616,82 @@ void CurveEditor::paintPoints (juce::Graphics& g, juce::Colour line) const
     }
 }
 
-void CurveEditor::paintReadout (juce::Graphics& g, juce::Rectangle<float> area) const
+juce::String CurveEditor::getReadoutText() const
 {
-    juce::String text;
+    static const juce::String dot (juce::CharPointer_UTF8 ("   \xc2\xb7   "));
+    const auto count = model.getNumPoints();
 
     if (draggedSegment >= 0)
     {
         const auto c = model.readReal (CurveModel::cIndex (draggedSegment));
-        text << "Curve " << (c > 0.0f ? "+" : "") << juce::String (c, 2);
-    }
-    else if (hoveredPoint >= 0 && hoveredPoint < numShownPoints)
-    {
-        const auto& p = shownPoints[(size_t) hoveredPoint];
-        text << "Point " << (hoveredPoint + 1) << "   " << juce::String (p.x, 3) << "   "
-             << juce::roundToInt (p.y * 100.0f) << " %";
+        return "Curve " + juce::String (c > 0.0f ? "+" : "") + juce::String (c, 2);
     }
 
-    if (text.isEmpty() || area.getWidth() < 80.0f)
+    const auto point = draggedPoint >= 0 ? draggedPoint : hoveredPoint;
+
+    if (point >= 0 && point < count)
+    {
+        const auto p = model.getPoint (point);
+        juce::String text;
+        text << "Point " << (point + 1) << "   " << juce::String (p.x, 3) << "   " << juce::roundToInt (p.y * 100.0f) << " %";
+
+        if (draggedPoint < 0)
+        {
+            if (point == 0)
+                text << dot << "drag up or down";
+            else if (count > 2)
+                text << dot << "drag to move, double-click to remove";
+            else
+                text << dot << "drag to move";
+        }
+
+        return text;
+    }
+
+    if (stepPreview)
+        return "Click to paint this cell at " + juce::String (juce::roundToInt (fromScreen (hoverPosition).y * 100.0f)) + " %";
+
+    if (hoveredSegment >= 0)
+    {
+        juce::String text ("Drag up or down to bend");
+        text << dot << (count < CurveModel::numSlots ? "double-click to add a point" : "32 points, no more to add")
+             << dot << "Alt-click paints a step";
+        return text;
+    }
+
+    return {};
+}
+
+void CurveEditor::paintReadout (juce::Graphics& g, juce::Rectangle<float> area) const
+{
+    if (area.getWidth() < 80.0f || area.getHeight() < 40.0f)
         return;
 
-    const auto box = juce::Rectangle<float> (area.getX() + 6.0f, area.getY() + 6.0f,
-                                             readoutFont.getStringWidthFloat (text) + 14.0f, 18.0f);
+    const auto text = getReadoutText();
+
+    if (text.isEmpty())
+        return;
+
+    auto box = juce::Rectangle<float> (area.getX() + 6.0f, area.getY() + 6.0f,
+                                       juce::jmin (readoutFont.getStringWidthFloat (text) + 14.0f, area.getWidth() * 0.7f),
+                                       18.0f);
+
+    // Out of the way of the point it talks about: to the bottom corner when that point is near.
+    const auto point = draggedPoint >= 0 ? draggedPoint : hoveredPoint;
+
+    if (point >= 0 && point < numShownPoints)
+    {
+        const auto& p = shownPoints[(size_t) point];
+
+        if (box.expanded (hitRadius).contains (toScreen (p.x, p.y)))
+            box.setY (area.getBottom() - 6.0f - box.getHeight());
+    }
+
     g.setColour (Palette::panel.withAlpha (0.85f));
     g.fillRoundedRectangle (box, 3.0f);
     g.setColour (Palette::textMuted);
     g.setFont (readoutFont);
-    g.drawText (text, box, juce::Justification::centred, false);
+    g.drawFittedText (text, box.reduced (7.0f, 0.0f).toNearestInt(), juce::Justification::centredLeft, 1, 0.8f);
 }
 
 //==============================================================================

@@ -52,6 +52,10 @@ public:
     juce::String getRateText();
     juce::String getRateCaption() const;
 
+    // What the top-left corner says: the dragged or hovered point's place and level, the bent
+    // segment's curvature, or what the mouse can do where it is. Empty when the mouse is away.
+    juce::String getReadoutText() const;
+
     int getDraggedPoint() const noexcept { return draggedPoint; }
     int getDraggedSegment() const noexcept { return draggedSegment; }
     int getHoveredPoint() const noexcept { return hoveredPoint; }

@@ -295,19 +295,35 @@ TEST_F (CurveEditorTest, HoverMarksThePointOrSegmentAndSetsTheCursor)
     EXPECT_EQ (editor->getHoveredPoint(), 1);
     EXPECT_EQ (editor->getHoveredSegment(), -1);
     EXPECT_TRUE (editor->getMouseCursor() == juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+    EXPECT_TRUE (editor->getReadoutText().startsWith ("Point 2   0.500   80 %")) << editor->getReadoutText();
+    EXPECT_TRUE (editor->getReadoutText().contains ("double-click to remove"));
+
+    // The first point moves only up and down and is never removed.
+    moveTo (at (0.0f, 0.2f));
+    EXPECT_TRUE (editor->getReadoutText().contains ("drag up or down"));
+    EXPECT_FALSE (editor->getReadoutText().contains ("remove"));
 
     moveTo (at (0.7f, 0.1f));
     EXPECT_EQ (editor->getHoveredPoint(), -1);
     EXPECT_EQ (editor->getHoveredSegment(), 1);
     EXPECT_TRUE (editor->getMouseCursor() == juce::MouseCursor (juce::MouseCursor::UpDownResizeCursor));
+    EXPECT_TRUE (editor->getReadoutText().startsWith ("Drag up or down to bend"));
+
+    // Dragging shows what changes: the curvature of the bent segment, then a point's place.
+    press (at (0.7f, 0.1f));
+    dragTo (at (0.7f, 0.1f) + juce::Point<float> (0.0f, 30.0f));
+    EXPECT_EQ (editor->getReadoutText(), "Curve +0.20");  // a falling segment dragged down
+    release (at (0.7f, 0.1f) + juce::Point<float> (0.0f, 30.0f));
 
     moveTo (at (0.7f, 0.1f), juce::ModifierKeys (juce::ModifierKeys::altModifier));
     EXPECT_EQ (editor->getHoveredSegment(), -1);
     EXPECT_TRUE (editor->getMouseCursor() == juce::MouseCursor (juce::MouseCursor::CrosshairCursor));
+    EXPECT_EQ (editor->getReadoutText(), "Click to paint this cell at 10 %");
 
     editor->mouseExit (event (at (0.7f, 0.1f)));
     EXPECT_EQ (editor->getHoveredPoint(), -1);
     EXPECT_EQ (editor->getHoveredSegment(), -1);
+    EXPECT_TRUE (editor->getReadoutText().isEmpty());
 }
 
 //==============================================================================
