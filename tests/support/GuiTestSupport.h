@@ -8,6 +8,12 @@
 
 #include <vector>
 
+namespace juce
+{
+    // JUCE's Linux message loop step (juce_linux_Messaging.cpp); true when it handled a message.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 // Small helpers for the widget tests: synthetic mouse events, key presses, snapshots, a theme
 // that is put back afterwards, and a record of the links that would have gone to the browser.
 namespace wendle::testing
@@ -28,10 +34,15 @@ namespace wendle::testing
         return component.createComponentSnapshot (component.getLocalBounds(), true, scale);
     }
 
-    // Lets queued messages (async change messages, posted commands) run.
+    // Lets queued messages (async change messages, posted commands, timers) run for a while.
+    // The plug-in library is built without modal loops, so MessageManager::runDispatchLoopUntil
+    // is not there; this is the same loop over JUCE's own Linux queue call.
     inline void pumpMessages (int milliseconds = 30)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+        while (juce::Time::getMillisecondCounter() < end)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
     }
 
     // Applies a theme for the life of the object and restores the one before it.
