@@ -67,6 +67,10 @@ UpdateOverlay::UpdateOverlay (const wendle::update::UpdateEntry& entryToShow)
     setInterceptsMouseClicks (true, true);
     setWantsKeyboardFocus (true);
 
+    // No side border: the texts line up with the buttons' left and right edges.
+    for (auto* label : { &titleLabel, &versionLabel, &bodyLabel })
+        label->setBorderSize ({ 1, 0, 1, 0 });
+
     titleLabel.setFont (wendle::theme::makeUiFont (13.0f, true));
     titleLabel.setJustificationType (juce::Justification::centredLeft);
     titleLabel.setText (entry.descriptionTitle.isNotEmpty() ? entry.descriptionTitle : juce::String (fallbackTitle),

@@ -159,8 +159,12 @@ WendleThemePanel::WendleThemePanel (const ThemeConfig& configToEdit, wendle::upd
     for (auto* button : { &darkButton, &lightButton, &resetButton, &doneButton })
         addAndMakeVisible (*button);
 
+    // No side border: the texts line up with the headings and buttons.
     for (auto* label : { &aboutLabel, &updateStatusLabel, &defaultStateLabel })
+    {
+        label->setBorderSize ({ 1, 0, 1, 0 });
         addAndMakeVisible (*label);
+    }
 
     for (auto* button : { &supportButton, &checkButton, &downloadButton, &setDefaultButton, &clearDefaultButton })
         addAndMakeVisible (*button);

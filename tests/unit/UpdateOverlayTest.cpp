@@ -302,3 +302,27 @@ TEST (UpdateOverlayPaint, CardAndColoursFollowTheTheme)
         EXPECT_EQ (overlay.getLaterButton().findColour (juce::TextButton::textColourOffId), text);
     }
 }
+
+// Not a check: writes the banner at 1x and 2x in both themes for a look by eye.
+// Run with --gtest_also_run_disabled_tests; the folder is WENDLE_SNAPSHOT_DIR or the temp folder.
+TEST (UpdateOverlayPaint, DISABLED_WriteSnapshotsForReview)
+{
+    const auto dir = juce::SystemStats::getEnvironmentVariable ("WENDLE_SNAPSHOT_DIR",
+                                                                juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName());
+    for (const bool dark : { true, false })
+    {
+        ScopedTheme theme (dark);
+        UpdateOverlay overlay (makeEntry ("https://orvo-synth.example/video"));
+        overlay.setSize (1020, 662);
+
+        for (const float scale : { 1.0f, 2.0f })
+        {
+            juce::PNGImageFormat png;
+            juce::FileOutputStream out (juce::File (dir).getChildFile (juce::String ("update-banner-") + (dark ? "dark" : "light")
+                                                                       + "-" + juce::String ((int) scale) + "x.png"));
+            out.setPosition (0);
+            out.truncate();
+            png.writeImageToStream (snapshotOf (overlay, scale), out);
+        }
+    }
+}

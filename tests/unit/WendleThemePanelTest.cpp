@@ -530,3 +530,28 @@ TEST_F (ThemePanelTest, PaintsTheCardChipsAndSwatchesInBothThemes)
         }
     }
 }
+
+// Not a check: writes the panel and the banner at 1x and 2x in both themes for a look by eye.
+// Run with --gtest_also_run_disabled_tests; the folder is WENDLE_SNAPSHOT_DIR or the temp folder.
+TEST_F (ThemePanelTest, DISABLED_WriteSnapshotsForReview)
+{
+    const auto dir = juce::SystemStats::getEnvironmentVariable ("WENDLE_SNAPSHOT_DIR",
+                                                                juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName());
+    for (const bool dark : { true, false })
+    {
+        ScopedTheme theme (dark);
+        makePanel (wendle::theme::getThemeConfig());
+        panel->onHasDefault = [] { return true; };
+        panel->refreshDefaultState();
+
+        for (const float scale : { 1.0f, 2.0f })
+        {
+            juce::PNGImageFormat png;
+            juce::FileOutputStream out (juce::File (dir).getChildFile (juce::String ("theme-panel-") + (dark ? "dark" : "light")
+                                                                       + "-" + juce::String ((int) scale) + "x.png"));
+            out.setPosition (0);
+            out.truncate();
+            png.writeImageToStream (snapshotOf (*panel, scale), out);
+        }
+    }
+}
