@@ -5,13 +5,12 @@
 
 #include "editor/ThemeConfig.h"
 #include "editor/ThemePresets.h"
+#include "update/UpdateService.h"
 
 #include <array>
 #include <functional>
 #include <memory>
 #include <vector>
-
-namespace wendle::update { class Service; }
 
 // The "THEMES / SETTINGS" card the editor lays over its whole window (unscaled): theme presets,
 // band colours and mode, the user default state, and the version line with the update status.
