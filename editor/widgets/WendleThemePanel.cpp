@@ -406,8 +406,6 @@ void WendleThemePanel::openColourPicker (int swatchIndex)
                                                             4, 7);
     selector->setName (swatch.bandLabel);
     selector->setCurrentColour (*swatch.target, juce::dontSendNotification);
-    selector->setColour (juce::ColourSelector::backgroundColourId, juce::Colours::transparentBlack);
-    selector->setColour (juce::ColourSelector::labelTextColourId, textOn (Palette::surface));
     selector->setSize (300, 280);
     selector->addChangeListener (this);
     colourSelector = selector.get();
@@ -415,6 +413,11 @@ void WendleThemePanel::openColourPicker (int swatchIndex)
     auto* parent = getTopLevelComponent();
     const auto target = parent->getLocalArea (&swatch.button, swatch.button.getLocalBounds());
     callOutBox = &juce::CallOutBox::launchAsynchronously (std::move (selector), target, parent);
+
+    // The selector built its sliders' text boxes with the default look and feel, before it had
+    // a parent; now that it sits under the editor, let them take the editor's colours.
+    if (auto* shown = colourSelector.getComponent())
+        shown->sendLookAndFeelChange();
 }
 
 void WendleThemePanel::closeColourPicker()

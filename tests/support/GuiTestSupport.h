@@ -3,19 +3,15 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "editor/SettingsStore.h"
+#include "support/EditorFixture.h"
 #include "editor/ThemeConfig.h"
 #include "update/LinkLauncher.h"
 
 #include <vector>
 
-namespace juce
-{
-    // JUCE's Linux message loop step (juce_linux_Messaging.cpp); true when it handled a message.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
-// Small helpers for the widget tests: synthetic mouse events, key presses, snapshots, a theme
-// that is put back afterwards, and a record of the links that would have gone to the browser.
+// Small helpers for the widget tests: synthetic mouse events, snapshots, a theme that is put
+// back afterwards, a user folder of their own, and a record of the links that would have gone
+// to the browser. pumpMessages comes from the editor fixture.
 namespace wendle::testing
 {
     // A mouse event at position (in component's own coordinates), as JUCE would deliver it.
@@ -32,17 +28,6 @@ namespace wendle::testing
     inline juce::Image snapshotOf (juce::Component& component, float scale = 1.0f)
     {
         return component.createComponentSnapshot (component.getLocalBounds(), true, scale);
-    }
-
-    // Lets queued messages (async change messages, posted commands, timers) run for a while.
-    // The plug-in library is built without modal loops, so MessageManager::runDispatchLoopUntil
-    // is not there; this is the same loop over JUCE's own Linux queue call.
-    inline void pumpMessages (int milliseconds = 30)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-        while (juce::Time::getMillisecondCounter() < end)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
     }
 
     // Applies a theme for the life of the object and restores the one before it.

@@ -234,7 +234,7 @@ TEST_F (ThemePanelTest, PickedColourIsStoredOpaque)
     EXPECT_EQ (selector->findParentComponentOfClass<juce::CallOutBox>()->getParentComponent(), &editor);
 
     selector->setCurrentColour (juce::Colour (0x3312ab34));
-    pumpMessages();
+    pumpMessages (30);
 
     EXPECT_EQ (panel->getConfig().mid, juce::Colour (0xff12ab34));
     ASSERT_FALSE (notified.empty());
@@ -250,7 +250,7 @@ TEST_F (ThemePanelTest, PickedColourIsStoredOpaque)
     EXPECT_EQ (second->getCurrentColour(), ThemeConfig {}.low);
     if (first != nullptr)
         first->setCurrentColour (juce::Colours::white);
-    pumpMessages();
+    pumpMessages (30);
     EXPECT_EQ (panel->getConfig().mid, juce::Colour (0xff12ab34));
     EXPECT_EQ (panel->getConfig().low, ThemeConfig {}.low);
     EXPECT_EQ (first, nullptr) << "the first call-out box is gone";
@@ -258,7 +258,7 @@ TEST_F (ThemePanelTest, PickedColourIsStoredOpaque)
     // Closing the panel with a picker open takes the picker with it.
     juce::Component::SafePointer<juce::ColourSelector> open (second);
     panel.reset();
-    pumpMessages();
+    pumpMessages (30);
     EXPECT_EQ (open, nullptr);
 }
 
