@@ -30,6 +30,18 @@ namespace wendle::testing
         return component.createComponentSnapshot (component.getLocalBounds(), true, scale);
     }
 
+    // Saves image as name.png for a look by eye (the review writers, not checks): into the
+    // folder WENDLE_SNAPSHOT_DIR names, else the temp folder.
+    inline void writeReviewSnapshot (const juce::Image& image, const juce::String& name)
+    {
+        const juce::File folder (juce::SystemStats::getEnvironmentVariable (
+            "WENDLE_SNAPSHOT_DIR", juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName()));
+        const auto file = folder.getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+
     // Applies a theme for the life of the object and restores the one before it.
     struct ScopedTheme
     {

@@ -233,12 +233,10 @@ TEST (ThemeInEditor, ColourPickerTakesTheEditorsColours)
 }
 
 // Not a check: the real editor with the panel and with the banner, at 1020 and 2040 wide, in
-// both themes, for a look by eye. Run with --gtest_also_run_disabled_tests; the folder is
-// WENDLE_SNAPSHOT_DIR or the temp folder.
+// both themes, for a look by eye. Run with --gtest_also_run_disabled_tests (see
+// writeReviewSnapshot for the folder).
 TEST (ThemeInEditor, DISABLED_WriteSnapshotsForReview)
 {
-    const juce::File dir (juce::SystemStats::getEnvironmentVariable ("WENDLE_SNAPSHOT_DIR",
-                                                                     juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName()));
     LoopbackServer server ({ 200, answerJson (releaseJson ("2026.09.1")) });
     EditorFixture f;
     const auto service = installProcessService (server.getBaseAddress());
@@ -255,11 +253,7 @@ TEST (ThemeInEditor, DISABLED_WriteSnapshotsForReview)
 
             const auto write = [&] (const juce::String& what)
             {
-                juce::PNGImageFormat png;
-                const auto file = dir.getChildFile ("editor-" + what + "-" + (dark ? "dark" : "light") + "-" + juce::String (width) + ".png");
-                file.deleteFile();
-                juce::FileOutputStream out (file);
-                png.writeImageToStream (f.snapshot(), out);
+                writeReviewSnapshot (f.snapshot(), "editor-" + what + "-" + (dark ? "dark-" : "light-") + juce::String (width));
             };
 
             waitForResult (*service);

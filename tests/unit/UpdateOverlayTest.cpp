@@ -304,11 +304,9 @@ TEST (UpdateOverlayPaint, CardAndColoursFollowTheTheme)
 }
 
 // Not a check: writes the banner at 1x and 2x in both themes for a look by eye.
-// Run with --gtest_also_run_disabled_tests; the folder is WENDLE_SNAPSHOT_DIR or the temp folder.
+// Run with --gtest_also_run_disabled_tests (see writeReviewSnapshot for the folder).
 TEST (UpdateOverlayPaint, DISABLED_WriteSnapshotsForReview)
 {
-    const auto dir = juce::SystemStats::getEnvironmentVariable ("WENDLE_SNAPSHOT_DIR",
-                                                                juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName());
     for (const bool dark : { true, false })
     {
         ScopedTheme theme (dark);
@@ -316,13 +314,7 @@ TEST (UpdateOverlayPaint, DISABLED_WriteSnapshotsForReview)
         overlay.setSize (1020, 662);
 
         for (const float scale : { 1.0f, 2.0f })
-        {
-            juce::PNGImageFormat png;
-            juce::FileOutputStream out (juce::File (dir).getChildFile (juce::String ("update-banner-") + (dark ? "dark" : "light")
-                                                                       + "-" + juce::String ((int) scale) + "x.png"));
-            out.setPosition (0);
-            out.truncate();
-            png.writeImageToStream (snapshotOf (overlay, scale), out);
-        }
+            writeReviewSnapshot (snapshotOf (overlay, scale), juce::String ("update-banner-") + (dark ? "dark-" : "light-")
+                                                                  + juce::String ((int) scale) + "x");
     }
 }

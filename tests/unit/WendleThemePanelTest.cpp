@@ -5,14 +5,12 @@
 #include "editor/ThemePresets.h"
 #include "editor/widgets/WendleThemePanel.h"
 #include "processor/OrvoWendleProcessor.h"
+#include "support/FileSizeLimit.h"
 #include "support/GuiTestSupport.h"
 #include "support/LoopbackServer.h"
 #include "update/LaunchableLink.h"
 #include "update/UpdateService.h"
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -378,19 +376,13 @@ TEST_F (ThemePanelTest, FailedDefaultStateWriteKeepsTheOldFile)
     const auto oldText = file.loadFileAsString();
     ASSERT_TRUE (oldText.contains ("OrvoWendleState"));
 
-    // A full disk, played by a file-size limit (root ignores permissions, not this limit).
+    // A full disk.
     processor.apvts.getParameter ("wendle_depth_mid")->setValueNotifyingHost (0.125f);
-    rlimit previous {};
-    ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &previous), 0);
-    auto limited = previous;
-    limited.rlim_cur = 1000;
-    const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &limited), 0);
-
-    panel->getSetDefaultButton().onClick();
-
-    setrlimit (RLIMIT_FSIZE, &previous);
-    std::signal (SIGXFSZ, previousHandler);
+    {
+        const ScopedFileSizeLimit diskFull (1000);
+        ASSERT_TRUE (diskFull.active());
+        panel->getSetDefaultButton().onClick();
+    }
 
     EXPECT_EQ (panel->getDefaultStateLabel().getText(), "Couldn't write the default file");
     EXPECT_EQ (file.loadFileAsString(), oldText);
@@ -531,12 +523,10 @@ TEST_F (ThemePanelTest, PaintsTheCardChipsAndSwatchesInBothThemes)
     }
 }
 
-// Not a check: writes the panel and the banner at 1x and 2x in both themes for a look by eye.
-// Run with --gtest_also_run_disabled_tests; the folder is WENDLE_SNAPSHOT_DIR or the temp folder.
+// Not a check: writes the panel at 1x and 2x in both themes for a look by eye.
+// Run with --gtest_also_run_disabled_tests (see writeReviewSnapshot for the folder).
 TEST_F (ThemePanelTest, DISABLED_WriteSnapshotsForReview)
 {
-    const auto dir = juce::SystemStats::getEnvironmentVariable ("WENDLE_SNAPSHOT_DIR",
-                                                                juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName());
     for (const bool dark : { true, false })
     {
         ScopedTheme theme (dark);
@@ -545,13 +535,7 @@ TEST_F (ThemePanelTest, DISABLED_WriteSnapshotsForReview)
         panel->refreshDefaultState();
 
         for (const float scale : { 1.0f, 2.0f })
-        {
-            juce::PNGImageFormat png;
-            juce::FileOutputStream out (juce::File (dir).getChildFile (juce::String ("theme-panel-") + (dark ? "dark" : "light")
-                                                                       + "-" + juce::String ((int) scale) + "x.png"));
-            out.setPosition (0);
-            out.truncate();
-            png.writeImageToStream (snapshotOf (*panel, scale), out);
-        }
+            writeReviewSnapshot (snapshotOf (*panel, scale), juce::String ("theme-panel-") + (dark ? "dark-" : "light-")
+                                                                 + juce::String ((int) scale) + "x");
     }
 }
