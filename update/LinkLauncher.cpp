@@ -24,17 +24,18 @@ namespace wendle::update
        #if JUCE_LINUX
         // JUCE's URL::launchInDefaultBrowser hands the link to "/bin/sh -c" inside double quotes,
         // where "$(...)" and backticks still run: a link from the update server such as
-        // "https://x.example/$(cmd)" passes isLaunchableLink and would run cmd. So xdg-open is
-        // started here directly, with the link as one argument and no shell in between.
+        // "https://x.example/$(cmd)" passes isLaunchableLink and would run cmd. So the browser
+        // is started here directly, with the link as one argument and no shell in between:
+        // xdg-open, or when that is not installed the same fallbacks JUCE tries.
         // The intermediate child exits at once and is reaped here; the grandchild that runs
-        // xdg-open is adopted by init, so no zombie stays behind in the host.
+        // the browser is adopted by init, so no zombie stays behind in the host.
         bool launchWithoutShell (const juce::String& link)
         {
             // Everything the children use is built before fork: the child of a multi-threaded
             // host may only call async-signal-safe functions.
-            const juce::String program ("xdg-open");
-            char* const argv[] = { const_cast<char*> (program.toRawUTF8()),
-                                   const_cast<char*> (link.toRawUTF8()), nullptr };
+            const char* const programs[] = { "xdg-open", "/etc/alternatives/x-www-browser", "firefox",
+                                             "google-chrome", "chromium-browser", "konqueror" };
+            char* argv[] = { nullptr, const_cast<char*> (link.toRawUTF8()), nullptr };
 
             const pid_t child = fork();
             if (child < 0)
@@ -46,7 +47,12 @@ namespace wendle::update
 
                 if (fork() == 0)
                 {
-                    execvp (argv[0], argv);
+                    // execvp returns only when it could not start the program.
+                    for (const auto* program : programs)
+                    {
+                        argv[0] = const_cast<char*> (program);
+                        execvp (program, argv);
+                    }
                     _exit (127);
                 }
 
