@@ -8,6 +8,7 @@
 #include "update/UpdateOverlay.h"
 #include "update/UpdateService.h"
 
+#include <functional>
 #include <memory>
 
 using namespace wendle::testing;
@@ -198,6 +199,84 @@ TEST (ThemeInEditor, PanelChangesRecolourEverythingAtOnceAndTheNextEditorOpensWi
     EXPECT_EQ (Palette::bandMid, paper.mid);
 
     f.closeEditor();
+}
+
+// A widget that keeps a colour from before the change shows up as a difference between the
+// editor that was recoloured live and one opened afresh on the saved theme.
+TEST (ThemeInEditor, ALiveChangeLooksExactlyLikeAnEditorOpenedWithTheTheme)
+{
+    const auto& presets = wendle::theme::getThemePresets();
+    const struct
+    {
+        const char* name;
+        wendle::theme::ThemeConfig start;
+        std::function<void (WendleThemePanel&)> change;
+    } cases[] = {
+        { "dark to the Paper preset", wendle::theme::ThemeConfig {},
+          [] (WendleThemePanel& panel) { panel.getPresetChip (6).mouseUp (mouseEventAt (panel.getPresetChip (6), { 5, 5 })); } },
+        { "Daylight to DARK", wendle::theme::toThemeConfig (presets[7]),
+          [] (WendleThemePanel& panel) { panel.getDarkButton().onClick(); } },
+        { "a picked band colour", wendle::theme::ThemeConfig {},
+          [] (WendleThemePanel& panel)
+          {
+              panel.openColourPicker (1);
+              panel.getOpenColourSelector()->setCurrentColour (juce::Colour (0xffc8a000));
+              pumpMessages (30);
+              panel.openColourPicker (-1);   // closes the picker
+              pumpMessages (30);
+          } },
+    };
+
+    const auto differingPixels = [] (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return -1;
+        int count = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return count;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LoopbackServer server ({ 200, answerJson (releaseJson ("2026.09.1")) });
+        ASSERT_TRUE (server.isListening());
+        EditorFixture f;
+        const auto service = installProcessService (server.getBaseAddress());
+        c.start.save();
+
+        // Live: banner up, the panel changes the theme over it, then closes.
+        auto* editor = &f.openEditor();
+        waitForResult (*service);
+        ASSERT_NE (bannerAfterTicks (*editor), nullptr);
+        editor->toggleThemePanel();
+        ASSERT_NE (editor->getThemePanel(), nullptr);
+        c.change (*editor->getThemePanel());
+        ASSERT_NE (wendle::theme::getThemeConfig(), c.start);
+        const auto livePanel = f.snapshot();
+        editor->getThemePanel()->getDoneButton().onClick();
+        const auto liveBanner = f.snapshot();
+        f.closeEditor();
+
+        // Fresh: an editor whose every part is built while the saved theme is already the
+        // process's, as in a new session.
+        const auto saved = wendle::settings::loadThemeConfig();
+        EXPECT_EQ (saved, wendle::theme::getThemeConfig());
+        saved.apply();
+        editor = &f.openEditor();
+        ASSERT_NE (bannerAfterTicks (*editor), nullptr);
+        const auto freshBanner = f.snapshot();
+        editor->toggleThemePanel();
+        const auto freshPanel = f.snapshot();
+
+        EXPECT_EQ (differingPixels (liveBanner, freshBanner), 0) << "editor with the banner";
+        EXPECT_EQ (differingPixels (livePanel, freshPanel), 0) << "editor with the panel";
+
+        editor->toggleThemePanel();
+        f.closeEditor();
+    }
 }
 
 TEST (ThemeInEditor, ColourPickerTakesTheEditorsColours)
