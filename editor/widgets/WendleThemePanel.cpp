@@ -144,6 +144,26 @@ void WendleThemePanel::PresetChip::mouseUp (const juce::MouseEvent& event)
 }
 
 //==============================================================================
+void WendleThemePanel::SwatchButton::paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown)
+{
+    // Flat, unlike the other buttons: their offset shadow would leave notches in the ring the
+    // panel draws around a swatch. Hover and press shift the face the way the look and feel
+    // does for a raised button.
+    auto face = findColour (buttonColourId);
+    const bool bright = face.getPerceivedBrightness() > 0.5f;
+    if (isButtonDown)
+        face = bright ? face.darker (0.12f) : face.brighter (0.22f);
+    else if (isMouseOver)
+        face = bright ? face.darker (0.06f) : face.brighter (0.12f);
+
+    g.fillAll (face);
+
+    g.setColour (findColour (textColourOffId));
+    g.setFont (makeUiFont (juce::jlimit (8.0f, 13.0f, (float) getHeight() * 0.5f), true));
+    g.drawFittedText (getButtonText(), getLocalBounds().reduced (4, 0), juce::Justification::centred, 1, 0.85f);
+}
+
+//==============================================================================
 WendleThemePanel::WendleThemePanel (const ThemeConfig& configToEdit, wendle::update::Service* updateService)
     : config (configToEdit),
       service (updateService),
@@ -414,10 +434,23 @@ void WendleThemePanel::openColourPicker (int swatchIndex)
     const auto target = parent->getLocalArea (&swatch.button, swatch.button.getLocalBounds());
     callOutBox = &juce::CallOutBox::launchAsynchronously (std::move (selector), target, parent);
 
+    if (auto* shown = colourSelector.getComponent())
+        styleColourSelector (*shown);
+}
+
+void WendleThemePanel::styleColourSelector (juce::ColourSelector& selector)
+{
     // The selector built its sliders' text boxes with the default look and feel, before it had
     // a parent; now that it sits under the editor, let them take the editor's colours.
-    if (auto* shown = colourSelector.getComponent())
-        shown->sendLookAndFeelChange();
+    selector.sendLookAndFeelChange();
+
+    // The editor's slider knob is the handle colour, which in light mode is the surface's own
+    // white: on the selector it would vanish. Raise it to an accent's contrast there.
+    const auto thumb = ensureContrast (Palette::handleFill, selector.findColour (juce::ColourSelector::backgroundColourId),
+                                       accentContrast);
+    for (auto* child : selector.getChildren())
+        if (auto* slider = dynamic_cast<juce::Slider*> (child))
+            slider->setColour (juce::Slider::thumbColourId, thumb);
 }
 
 void WendleThemePanel::closeColourPicker()

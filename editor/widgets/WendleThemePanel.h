@@ -98,11 +98,18 @@ public:
     void resized() override;
 
 private:
+    // A band colour as a flat face filling its bounds, its hex code on it; the panel rings it.
+    class SwatchButton : public juce::TextButton
+    {
+    public:
+        void paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown) override;
+    };
+
     struct Swatch
     {
         const char* bandLabel;
         juce::Colour* target;
-        juce::TextButton button;
+        SwatchButton button;
     };
 
     void setupSwatches();
@@ -111,6 +118,7 @@ private:
     void notifyThemeChanged();
     void themeEdited();
     void closeColourPicker();
+    void styleColourSelector (juce::ColourSelector& selector);
     void timerCallback() override;
 
     wendle::theme::ThemeConfig config;

@@ -306,6 +306,12 @@ TEST (ThemeInEditor, ColourPickerTakesTheEditorsColours)
                 }
     EXPECT_EQ (valueBoxes, 3);
 
+    // The sliders' knobs stand out from the selector's light face.
+    const auto face = selector->findColour (juce::ColourSelector::backgroundColourId);
+    for (auto* child : selector->getChildren())
+        if (auto* slider = dynamic_cast<juce::Slider*> (child); slider != nullptr && slider->isVisible())
+            EXPECT_GE (wendle::theme::contrastRatio (slider->findColour (juce::Slider::thumbColourId), face), 3.0f);
+
     editor.toggleThemePanel();
     pumpMessages (50);
     f.closeEditor();
@@ -316,7 +322,12 @@ TEST (ThemeInEditor, ColourPickerTakesTheEditorsColours)
 // writeReviewSnapshot for the folder).
 TEST (ThemeInEditor, DISABLED_WriteSnapshotsForReview)
 {
-    LoopbackServer server ({ 200, answerJson (releaseJson ("2026.09.1")) });
+    const juce::String release ("{\"version\":\"2026.09.1\",\"descriptionTitle\":\"Sidechain meters and smoother curves\","
+                                "\"descriptionBody\":\"The detector meters now follow the sidechain input, curve segments "
+                                "bend more evenly at high curvature, and the spectrum display keeps its peaks a little longer "
+                                "so transients are easier to read.\",\"descriptionVideoLink\":\"https://example.com/video\","
+                                "\"linuxTarballDownloadUrl\":\"https://example.com/2026.09.1.tar.gz\"}");
+    LoopbackServer server ({ 200, answerJson (release) });
     EditorFixture f;
     const auto service = installProcessService (server.getBaseAddress());
 

@@ -519,6 +519,11 @@ TEST_F (ThemePanelTest, PaintsTheCardChipsAndSwatchesInBothThemes)
             EXPECT_NEAR (face.getRed(), high.getRed(), 24);
             EXPECT_NEAR (face.getGreen(), high.getGreen(), 24);
             EXPECT_NEAR (face.getBlue(), high.getBlue(), 24);
+
+            // The face fills the swatch to its corners, so the ring around it is unbroken.
+            for (const auto corner : { swatch.getTopLeft(), swatch.getTopRight() - juce::Point<int> (1, 0),
+                                       swatch.getBottomLeft() - juce::Point<int> (0, 1), swatch.getBottomRight() - juce::Point<int> (1, 1) })
+                EXPECT_EQ (selectedImage.getPixelAt ((int) (corner.x * scale), (int) (corner.y * scale)), high) << corner.toString();
         }
     }
 }
