@@ -82,6 +82,20 @@ TEST (UpdateInEditor, BannerOncePerEditorSkipKeepsItAwayANewerVersionBringsItBac
     editor = &f.openEditor();
     EXPECT_EQ (bannerAfterTicks (*editor), nullptr);
 
+    // DOWNLOAD in the panel for the skipped release: still no banner, but the download opens.
+    {
+        LaunchRecorder recorder;
+        editor->toggleThemePanel();
+        editor->getThemePanel()->refreshUpdateStatus();
+        ASSERT_TRUE (editor->getThemePanel()->getDownloadButton().isEnabled());
+        editor->getThemePanel()->getDownloadButton().onClick();
+        EXPECT_EQ (editor->getThemePanel(), nullptr);
+        EXPECT_EQ (editor->getUpdateBanner(), nullptr);
+        ASSERT_EQ (recorder.launched.size(), 1u);
+        EXPECT_EQ (recorder.launched.front(), "https://example.com/2026.09.1.tar.gz");
+        EXPECT_EQ (wendle::settings::loadDismissedVersion(), "2026.09.1");
+    }
+
     // A newer release, found by CHECK FOR UPDATES in the panel: the panel's DOWNLOAD brings the
     // banner for it at once, and the next editor shows it too.
     server.setReply ({ 200, answerJson ("[" + releaseJson ("2026.09.1") + "," + releaseJson ("2026.10.2") + "]") });
