@@ -247,19 +247,24 @@ void BandControlRow::tick()
 
     triggerLamp.setActive (processor.isBandActive (band) && processor.isTriggerMode (band));
 
+    updateTriggerLamp (meters.onsetCount);
+
+    detectorView.tick();
+    updateEnvModeState();
+}
+
+void BandControlRow::updateTriggerLamp (int onsetCount)
+{
     // Any change counts, also a smaller count (the engine's counters after a reset).
-    if (meters.onsetCount == lastOnsetCount)
+    if (onsetCount == lastOnsetCount)
     {
         triggerLamp.decay();
     }
     else
     {
-        lastOnsetCount = meters.onsetCount;
+        lastOnsetCount = onsetCount;
         triggerLamp.flash();
     }
-
-    detectorView.tick();
-    updateEnvModeState();
 }
 
 int BandControlRow::readChoice (const std::atomic<float>* value) const noexcept

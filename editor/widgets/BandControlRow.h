@@ -34,6 +34,9 @@ public:
     void setBandColour (juce::Colour bandColour, juce::Colour raisedColour);
     void applyLabelColours();
     void tick();
+    // The lamp's step for the band's onset count at this tick: a flash on any change of the
+    // count since the last tick, else one step of decay.
+    void updateTriggerLamp (int onsetCount);
 
     // The rate knob's text for a rate value 0..1, under the band's present modes.
     juce::String formatRateText (double value) const;

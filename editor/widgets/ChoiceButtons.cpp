@@ -146,6 +146,11 @@ int ChoiceButtons::getSegmentAt (juce::Point<int> position) const
     return n - 1;
 }
 
+juce::Font ChoiceButtons::getSegmentFont() const
+{
+    return wendle::theme::makeUiFont (juce::jlimit (9.0f, 12.0f, (float) getInnerBounds().getHeight() * 0.55f), true);
+}
+
 void ChoiceButtons::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds();
@@ -159,8 +164,7 @@ void ChoiceButtons::paint (juce::Graphics& g)
     g.fillRect (bounds);
 
     const auto inner = getInnerBounds();
-    const float fontHeight = juce::jlimit (9.0f, 12.0f, (float) inner.getHeight() * 0.55f);
-    g.setFont (wendle::theme::makeUiFont (fontHeight, true));
+    g.setFont (getSegmentFont());
 
     if (n == 0)
     {

@@ -64,6 +64,9 @@ public:
     juce::Rectangle<int> getSegmentBounds (int index) const;
     int getSegmentAt (juce::Point<int> position) const;
 
+    // The face the choice texts are drawn in at the present height.
+    juce::Font getSegmentFont() const;
+
     void paint (juce::Graphics& g) override;
     void mouseMove (const juce::MouseEvent& event) override;
     void mouseEnter (const juce::MouseEvent& event) override;

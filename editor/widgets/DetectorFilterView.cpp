@@ -149,6 +149,14 @@ float DetectorFilterView::frequencyForX (float x) const noexcept
     return proportionToFrequency ((x - spectrumArea.getX()) / spectrumArea.getWidth());
 }
 
+float DetectorFilterView::getSpectrumLevelAt (float hz) const noexcept
+{
+    if (columnLevels.empty())
+        return 0.0f;
+    const auto column = (size_t) juce::jlimit (0, (int) columnLevels.size() - 1, (int) (xForFrequency (hz) - spectrumArea.getX()));
+    return columnLevels[column];
+}
+
 juce::Range<float> DetectorFilterView::getBandXRange() const
 {
     const auto [lo, hi] = detectorBandEdges (readFrequency(), readSize(), processor.getSampleRate());

@@ -74,6 +74,8 @@ public:
     float getThresholdY() const;
     Target getTargetAt (juce::Point<float> position) const;
     Target getHoverTarget() const noexcept { return hoverTarget; }
+    // The spectrum's shown level 0..1 at a frequency (its pixel column).
+    float getSpectrumLevelAt (float hz) const noexcept;
 
     juce::String getTooltip() override;
 
