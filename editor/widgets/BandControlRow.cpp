@@ -178,9 +178,9 @@ void BandControlRow::setBand (int newBand)
     if (auto* smooth = parameter (ParamIDs::wendleSmooth))
         smoothingAttachment = std::make_unique<juce::SliderParameterAttachment> (*smooth, smoothingKnob);
 
-    rateModeValue = state.getRawParameterValue (bandParamId (ParamIDs::wendleRateMode, band));
-    triggerValue = state.getRawParameterValue (bandParamId (ParamIDs::wendleTrigger, band));
-    envModeValue = state.getRawParameterValue (bandParamId (ParamIDs::wendleEnvMode, band));
+    rateModeParameter = parameter (ParamIDs::wendleRateMode);
+    triggerParameter = parameter (ParamIDs::wendleTrigger);
+    envModeParameter = parameter (ParamIDs::wendleEnvMode);
 
     // The attachments install the parameters' own text functions; ours replace them.
     smoothingKnob.textFromValueFunction = [] (double value) { return juce::String (value, value < 10.0 ? 2 : 1) + " ms"; };
@@ -267,14 +267,14 @@ void BandControlRow::updateTriggerLamp (int onsetCount)
     }
 }
 
-int BandControlRow::readChoice (const std::atomic<float>* value) const noexcept
+int BandControlRow::readChoice (const juce::RangedAudioParameter* parameter) noexcept
 {
-    return value != nullptr ? paramChoiceIndex (value->load()) : 0;
+    return parameter != nullptr ? paramChoiceIndex (parameter->convertFrom0to1 (parameter->getValue())) : 0;
 }
 
 juce::String BandControlRow::formatRateText (double value) const
 {
-    return formatRateText (value, readChoice (rateModeValue), readChoice (triggerValue), readChoice (envModeValue));
+    return formatRateText (value, readChoice (rateModeParameter), readChoice (triggerParameter), readChoice (envModeParameter));
 }
 
 juce::String BandControlRow::formatRateText (double value, int rateModeIndex, int triggerIndex, int envModeIndex)
@@ -305,14 +305,14 @@ void BandControlRow::refreshRateText()
 
 void BandControlRow::updateRateInterval()
 {
-    const double interval = readChoice (rateModeValue) == rateModeSync ? syncInterval : 0.0;
+    const double interval = readChoice (rateModeParameter) == rateModeSync ? syncInterval : 0.0;
     if (rateKnob.getInterval() != interval || rateKnob.getMinimum() != 0.0 || rateKnob.getMaximum() != 1.0)
         rateKnob.setRange (0.0, 1.0, interval);
 }
 
 void BandControlRow::updateEnvModeState()
 {
-    const bool transient = readChoice (triggerValue) == triggerTransient;
+    const bool transient = readChoice (triggerParameter) == triggerTransient;
 
     envModeSelector.setEnabled (transient);
     envModeCaption.setAlpha (transient ? 1.0f : inactiveCaptionAlpha);

@@ -73,7 +73,7 @@ public:
     juce::Label& getDetectionCaption() noexcept { return detectionCaption; }
 
 private:
-    int readChoice (const std::atomic<float>* value) const noexcept;
+    static int readChoice (const juce::RangedAudioParameter* parameter) noexcept;
     void styleKnob (juce::Slider& knob);
 
     OrvoWendleProcessor& processor;
@@ -101,11 +101,13 @@ private:
     juce::Rectangle<int> hintArea;
     int lastOnsetCount = 0;
 
-    // The band's mode parameters, read by the rate text (bound in setBand, never by string
-    // in a text or paint call).
-    std::atomic<float>* rateModeValue = nullptr;
-    std::atomic<float>* triggerValue = nullptr;
-    std::atomic<float>* envModeValue = nullptr;
+    // The band's mode parameters, read by the rate text (bound in setBand, never looked up by
+    // string in a text or paint call). Read through the parameter objects, not the tree's raw
+    // values: a parameter calls its listeners newest first, so inside a selector's callback the
+    // tree's raw value may still hold the old choice.
+    juce::RangedAudioParameter* rateModeParameter = nullptr;
+    juce::RangedAudioParameter* triggerParameter = nullptr;
+    juce::RangedAudioParameter* envModeParameter = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandControlRow)
 };

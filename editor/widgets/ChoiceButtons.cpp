@@ -148,7 +148,7 @@ int ChoiceButtons::getSegmentAt (juce::Point<int> position) const
 
 juce::Font ChoiceButtons::getSegmentFont() const
 {
-    return wendle::theme::makeUiFont (juce::jlimit (9.0f, 12.0f, (float) getInnerBounds().getHeight() * 0.55f), true);
+    return wendle::theme::makeUiFont (juce::jlimit (10.0f, 12.0f, (float) getInnerBounds().getHeight() * 0.6f), true);
 }
 
 void ChoiceButtons::paint (juce::Graphics& g)

@@ -36,7 +36,10 @@ namespace
     const float fluxGridRatios[] = { 1.0f };
     const float gridFrequencies[] = { 50.0f, 100.0f, 200.0f, 500.0f, 1000.0f, 2000.0f, 5000.0f, 10000.0f };
 
-    int choiceOf (const std::atomic<float>* value) { return value != nullptr ? paramChoiceIndex (value->load()) : 0; }
+    int choiceOf (const juce::RangedAudioParameter* parameter)
+    {
+        return parameter != nullptr ? paramChoiceIndex (parameter->convertFrom0to1 (parameter->getValue())) : 0;
+    }
 
     juce::String formatFrequency (float hz)
     {
@@ -72,11 +75,8 @@ void DetectorFilterView::setBand (int newBand)
     freqParameter = state.getParameter (bandParamId (ParamIDs::scFreq, band));
     sizeParameter = state.getParameter (bandParamId (ParamIDs::scSize, band));
     sensitivityParameter = state.getParameter (bandParamId (ParamIDs::scSensitivity, band));
-    freqValue = state.getRawParameterValue (bandParamId (ParamIDs::scFreq, band));
-    sizeValue = state.getRawParameterValue (bandParamId (ParamIDs::scSize, band));
-    sensitivityValue = state.getRawParameterValue (bandParamId (ParamIDs::scSensitivity, band));
-    sourceValue = state.getRawParameterValue (bandParamId (ParamIDs::scSource, band));
-    splitValue = state.getRawParameterValue (bandParamId (ParamIDs::scSplit, band));
+    sourceParameter = state.getParameter (bandParamId (ParamIDs::scSource, band));
+    splitParameter = state.getParameter (bandParamId (ParamIDs::scSplit, band));
 
     history.fill ({});
     historyWrite = 0;
@@ -92,9 +92,14 @@ void DetectorFilterView::setColours (juce::Colour newBandColour, juce::Colour ne
     repaint();
 }
 
-float DetectorFilterView::readFrequency() const noexcept   { return freqValue != nullptr ? freqValue->load() : minFrequencyHz; }
-float DetectorFilterView::readSize() const noexcept        { return sizeValue != nullptr ? sizeValue->load() : 1.0f; }
-float DetectorFilterView::readSensitivity() const noexcept { return sensitivityValue != nullptr ? sensitivityValue->load() : 0.5f; }
+float DetectorFilterView::readPlain (const juce::RangedAudioParameter* parameter, float fallback) noexcept
+{
+    return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : fallback;
+}
+
+float DetectorFilterView::readFrequency() const noexcept   { return readPlain (freqParameter, minFrequencyHz); }
+float DetectorFilterView::readSize() const noexcept        { return readPlain (sizeParameter, 1.0f); }
+float DetectorFilterView::readSensitivity() const noexcept { return readPlain (sensitivityParameter, 0.5f); }
 
 double DetectorFilterView::effectiveSampleRate() const noexcept
 {
@@ -250,10 +255,10 @@ void DetectorFilterView::tick()
 
     // The signal the detector takes this block. A band set to the sidechain falls back to the
     // input when no sidechain arrives; the view then shows the input too, and says so.
-    const bool wantsSidechain = choiceOf (sourceValue) == 1;
+    const bool wantsSidechain = choiceOf (sourceParameter) == 1;
     sidechainMissing = wantsSidechain && meters.enabled && ! meters.fromSidechain;
     const bool hearsSidechain = wantsSidechain && ! sidechainMissing;
-    const bool postSplit = choiceOf (splitValue) == 1;
+    const bool postSplit = choiceOf (splitParameter) == 1;
     const int fifo = postSplit ? (hearsSidechain ? 5 + band : 2 + band) : (hearsSidechain ? 1 : 0);
 
     if (fifo != listenedFifo)

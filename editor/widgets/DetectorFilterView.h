@@ -116,6 +116,8 @@ private:
     void dragTo (juce::Point<float> position);
     void setHoverTarget (Target target);
     static void setPlain (juce::RangedAudioParameter* parameter, float value);
+    // The parameter's present value in its own units; fallback when unbound.
+    static float readPlain (const juce::RangedAudioParameter* parameter, float fallback) noexcept;
 
     void paintSpectrum (juce::Graphics& g) const;
     void paintFlux (juce::Graphics& g) const;
@@ -127,11 +129,8 @@ private:
     juce::RangedAudioParameter* freqParameter = nullptr;
     juce::RangedAudioParameter* sizeParameter = nullptr;
     juce::RangedAudioParameter* sensitivityParameter = nullptr;
-    std::atomic<float>* freqValue = nullptr;
-    std::atomic<float>* sizeValue = nullptr;
-    std::atomic<float>* sensitivityValue = nullptr;
-    std::atomic<float>* sourceValue = nullptr;
-    std::atomic<float>* splitValue = nullptr;
+    juce::RangedAudioParameter* sourceParameter = nullptr;
+    juce::RangedAudioParameter* splitParameter = nullptr;
 
     // Signal the detector hears: the newest fftSize samples, oldest at ringWrite.
     juce::dsp::FFT fft { fftOrder };
