@@ -36,6 +36,13 @@ namespace
     const float fluxGridRatios[] = { 1.0f };
     const float gridFrequencies[] = { 50.0f, 100.0f, 200.0f, 500.0f, 1000.0f, 2000.0f, 5000.0f, 10000.0f };
 
+    struct AxisLabel
+    {
+        float hz;
+        const char* text;
+    };
+    const AxisLabel axisLabels[] = { { 100.0f, "100" }, { 1000.0f, "1k" }, { 10000.0f, "10k" } };
+
     int choiceOf (const juce::RangedAudioParameter* parameter)
     {
         return parameter != nullptr ? paramChoiceIndex (parameter->convertFrom0to1 (parameter->getValue())) : 0;
@@ -454,8 +461,11 @@ void DetectorFilterView::paintSpectrum (juce::Graphics& g) const
         g.setColour (raisedColour);
         g.fillRect (juce::Rectangle<float> (x - (active ? 1.5f : 1.0f), area.getY(), active ? 3.0f : 2.0f, area.getHeight()));
 
-        const auto tab = juce::Rectangle<float> (active ? 8.0f : 6.0f, juce::jmin (18.0f, area.getHeight() * 0.4f))
-                             .withCentre ({ x, area.getCentreY() });
+        // The grab tab stays whole inside the plot, also for an edge at either end of the axis.
+        const float tabWidth = active ? 8.0f : 6.0f;
+        const float tabX = juce::jlimit (area.getX() + tabWidth * 0.5f, juce::jmax (area.getX() + tabWidth * 0.5f, area.getRight() - tabWidth * 0.5f), x);
+        const auto tab = juce::Rectangle<float> (tabWidth, juce::jmin (18.0f, area.getHeight() * 0.4f))
+                             .withCentre ({ tabX, area.getCentreY() });
         g.setColour (active ? raisedColour : Palette::handleFill);
         g.fillRoundedRectangle (tab, 2.0f);
         g.setColour (Palette::outline);
@@ -468,15 +478,16 @@ void DetectorFilterView::paintSpectrum (juce::Graphics& g) const
 
     // Axis labels last, so the band and the spectrum never hide them.
     g.setFont (labelFont);
-    for (const float hz : { 100.0f, 1000.0f, 10000.0f })
+    for (const auto& [hz, label] : axisLabels)
     {
         const float x = std::round (xForFrequency (hz));
-        const auto box = juce::Rectangle<float> (x + 3.0f, area.getBottom() - 12.0f, 24.0f, 11.0f);
+        const auto box = juce::Rectangle<float> (x + 3.0f, area.getBottom() - 12.0f, labelFont.getStringWidthFloat (label), 11.0f);
+        if (box.getRight() > area.getRight())
+            continue;
         g.setColour (Palette::panel.withAlpha (0.6f));
-        g.fillRect (box.withWidth (labelFont.getStringWidthFloat (hz >= 1000.0f ? "10k" : "100") + 2.0f).translated (-1.0f, 0.0f));
+        g.fillRect (box.expanded (1.5f, 0.0f));
         g.setColour (Palette::textMuted);
-        g.drawText (hz >= 1000.0f ? juce::String ((int) (hz / 1000.0f)) + "k" : juce::String ((int) hz),
-                    box, juce::Justification::centredLeft, false);
+        g.drawText (label, box.withWidth (box.getWidth() + 2.0f), juce::Justification::centredLeft, false);
     }
 
     const bool showReadout = activeTarget == Target::band || activeTarget == Target::lowEdge || activeTarget == Target::highEdge;
@@ -556,11 +567,6 @@ void DetectorFilterView::paintFlux (juce::Graphics& g) const
             inRun = false;
         }
 
-        if (column.enabled && column.rearm > 0.0f)
-        {
-            g.setColour (Palette::textMuted);
-            g.fillRect (x - 0.75f, yFor (column.rearm) - 0.75f, 1.5f, 1.5f);
-        }
     }
 
     if (inRun)
@@ -575,6 +581,17 @@ void DetectorFilterView::paintFlux (juce::Graphics& g) const
         g.fillPath (fluxPath);
         g.setColour (raisedColour);
         g.strokePath (fluxLinePath, juce::PathStrokeType (1.25f));
+    }
+
+    // After an onset the detector waits for the flux to fall to its re-arm level before it
+    // can fire again: drawn over the envelope as a dotted trace, one dash per tick.
+    g.setColour (Palette::text.withAlpha (0.8f));
+    const float dash = juce::jmax (1.0f, step * 0.6f);
+    for (int j = 0; j < historyLength; ++j)
+    {
+        const auto& column = history[(size_t) ((historyWrite + j) % historyLength)];
+        if (column.enabled && column.rearm > 0.0f)
+            g.fillRect (area.getX() + step * (float) j - dash * 0.5f, std::round (yFor (column.rearm)) - 0.5f, dash, 1.5f);
     }
 
     // Onset ticks along the top edge.
