@@ -178,6 +178,9 @@ void BandControlRow::setBand (int newBand)
     if (auto* smooth = parameter (ParamIDs::wendleSmooth))
         smoothingAttachment = std::make_unique<juce::SliderParameterAttachment> (*smooth, smoothingKnob);
 
+    // The mid band always runs; the low and high bands have their switches.
+    bandActiveParameter = band == Band::mid ? nullptr
+                        : state.getParameter (band == Band::low ? ParamIDs::bandLowActive : ParamIDs::bandHighActive);
     rateModeParameter = parameter (ParamIDs::wendleRateMode);
     triggerParameter = parameter (ParamIDs::wendleTrigger);
     envModeParameter = parameter (ParamIDs::wendleEnvMode);
@@ -245,7 +248,10 @@ void BandControlRow::tick()
 {
     const auto meters = processor.engine.getDetectorMeterSnapshot (band);
 
-    triggerLamp.setActive (processor.isBandActive (band) && processor.isTriggerMode (band));
+    // The processor's own isBandActive / isTriggerMode, read through parameters bound in
+    // setBand: no ID strings are built or looked up 30 times a second.
+    const bool bandActive = bandActiveParameter == nullptr || paramIsOn (bandActiveParameter->getValue());
+    triggerLamp.setActive (bandActive && readChoice (triggerParameter) == triggerTransient);
 
     updateTriggerLamp (meters.onsetCount);
 

@@ -108,6 +108,8 @@ private:
     juce::RangedAudioParameter* rateModeParameter = nullptr;
     juce::RangedAudioParameter* triggerParameter = nullptr;
     juce::RangedAudioParameter* envModeParameter = nullptr;
+    // The band's on switch ("band_low_active" / "band_high_active"); null for the mid band.
+    juce::RangedAudioParameter* bandActiveParameter = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandControlRow)
 };

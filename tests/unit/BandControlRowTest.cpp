@@ -296,6 +296,28 @@ TEST_F (BandControlRowTest, LampFlashesOnOnsetsTheEngineDetects)
     EXPECT_FALSE (row.getTriggerLamp().isActive());
 }
 
+TEST_F (BandControlRowTest, TheLampIsLitOnlyForAnActiveBandInTriggerMode)
+{
+    struct Case { int band; const char* activeId; float active; float trigger; bool lit; };
+    const Case cases[] = {
+        { Band::low, "band_low_active", 0.0f, (float) triggerTransient, false },  // switched off
+        { Band::low, "band_low_active", 1.0f, (float) triggerTransient, true },
+        { Band::low, "band_low_active", 1.0f, (float) triggerFree, false },
+        { Band::high, "band_high_active", 0.0f, (float) triggerTransient, false },
+        { Band::high, "band_high_active", 1.0f, (float) triggerTransient, true },
+        { Band::mid, "band_low_active", 0.0f, (float) triggerTransient, true },   // mid always runs
+    };
+
+    for (const auto& c : cases)
+    {
+        row.setBand (c.band);
+        set (c.activeId, c.active);
+        set (bandParamId (ParamIDs::wendleTrigger, c.band), c.trigger);
+        row.tick();
+        EXPECT_EQ (row.getTriggerLamp().isActive(), c.lit) << "band " << c.band << " active " << c.active << " trigger " << c.trigger;
+    }
+}
+
 //==============================================================================
 TEST_F (BandControlRowTest, LaysOutTheColumnsAtTheDesignSize)
 {
