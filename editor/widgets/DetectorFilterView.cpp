@@ -510,10 +510,15 @@ void DetectorFilterView::paintSpectrum (juce::Graphics& g) const
     }
     else if (sidechainMissing)
     {
-        g.setColour (Palette::textMuted);
+        // On a plate, so the notice reads over a loud spectrum too.
+        const auto* notice = "NO SIDECHAIN: DETECTING THE INPUT";
+        const auto line = area.reduced (4.0f, 3.0f).removeFromTop (12.0f);
+        const auto plate = line.withWidth (juce::jmin (line.getWidth(), labelFont.getStringWidthFloat (notice) + 8.0f));
+        g.setColour (Palette::panel.withAlpha (0.85f));
+        g.fillRect (plate);
+        g.setColour (Palette::text);
         g.setFont (labelFont);
-        g.drawText ("NO SIDECHAIN: DETECTING THE INPUT", area.reduced (5.0f, 3.0f).removeFromTop (11.0f),
-                    juce::Justification::centredLeft, true);
+        g.drawText (notice, plate.reduced (4.0f, 0.0f), juce::Justification::centredLeft, true);
     }
 }
 
