@@ -335,6 +335,36 @@ TEST_F (DetectorFilterViewTest, ShowsTheSignalOfTheChosenSourceAndSplit)
     }
 }
 
+TEST_F (DetectorFilterViewTest, ABandSetToAMissingSidechainShowsTheInputItFallsBackTo)
+{
+    // Trigger armed on the sidechain, but the host sends none: the detector hears the input,
+    // and so does the view.
+    set ("wendle_trigger_mid", 1.0f);
+    set ("sc_source_mid", 1.0f);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    int sample = 0;
+    for (int block = 0; block < 60; ++block)
+    {
+        for (int i = 0; i < 512; ++i, ++sample)
+        {
+            const float v = 0.5f * std::sin (juce::MathConstants<float>::twoPi * 200.0f * (float) sample / 48000.0f);
+            buffer.setSample (0, i, v);
+            buffer.setSample (1, i, v);
+        }
+        processor.processBlock (buffer, midi);
+        if (block % 3 == 2)
+            view.tick();
+    }
+
+    const auto meters = processor.engine.getDetectorMeterSnapshot (Band::mid);
+    ASSERT_TRUE (meters.enabled);
+    ASSERT_FALSE (meters.fromSidechain);
+    EXPECT_GT (view.getSpectrumLevelAt (200.0f), 0.6f);
+    EXPECT_LT (view.getSpectrumLevelAt (5000.0f), view.getSpectrumLevelAt (200.0f) - 0.2f);
+}
+
 TEST_F (DetectorFilterViewTest, MarksOnsetsTheDetectorFires)
 {
     set ("wendle_trigger_mid", 1.0f);
