@@ -5,6 +5,7 @@
 #include "editor/widgets/BandControlRow.h"
 #include "processor/OrvoWendleProcessor.h"
 #include "processor/ParameterLayout.h"
+#include "support/EditorFixture.h"
 #include "support/MessageLoop.h"
 #include "support/SyntheticMouse.h"
 
@@ -472,4 +473,89 @@ TEST_F (BandControlRowTest, ColoursGoToTheirControls)
     EXPECT_EQ (row.getEnvModeCaption().findColour (juce::Label::textColourId), Palette::textMuted);
     EXPECT_EQ (row.getDetectionCaption().findColour (juce::Label::textColourId), Palette::textMuted);
     wendle::theme::ThemeConfig {}.apply();
+}
+
+//==============================================================================
+// Inside the editor: JUCE hands a press and a release first to the widget, then to the
+// editor, which listens to every child (a press opens an undo transaction, a release
+// flushes the values into it).
+namespace
+{
+    void editorGesture (OrvoWendleEditor& editor, juce::Component& widget, juce::Point<float> from, juce::Point<float> to)
+    {
+        const auto down = synthetic::mouseEvent (widget, from, from, juce::ModifierKeys::leftButtonModifier);
+        widget.mouseDown (down);
+        editor.mouseDown (down);
+        if (to != from)
+            widget.mouseDrag (synthetic::mouseEvent (widget, to, from, juce::ModifierKeys::leftButtonModifier, 1, true));
+        const auto up = synthetic::mouseEvent (widget, to, from, {}, 1, to != from);
+        widget.mouseUp (up);
+        editor.mouseUp (up);
+    }
+
+    void editorClick (OrvoWendleEditor& editor, juce::Component& widget, juce::Point<float> at)
+    {
+        editorGesture (editor, widget, at, at);
+    }
+}
+
+TEST (BandRowInTheEditor, EachClickOrDragIsOneUndoStep)
+{
+    EditorFixture f;
+    auto& p = f.getProcessor();
+    auto& editor = f.openEditor();
+    auto& row = editor.getBandRow();
+    p.undoManager.clearUndoHistory();
+
+    const auto value = [&p] (const char* id) { return p.apvts.getRawParameterValue (id)->load(); };
+    const float sensitivityBefore = value ("sc_sensitivity_mid");
+
+    // 1. Rate mode to Hz. 2. The scrim arms the band (trigger to Transient). 3. The sidechain as
+    // source. 4. A click on the flux strip near its top moves the threshold line.
+    auto& rateMode = row.getRateModeSelector();
+    editorClick (editor, rateMode, rateMode.getSegmentBounds (0).getCentre().toFloat());
+    ASSERT_EQ (paramChoiceIndex (value ("wendle_rate_mode_mid")), 0);
+
+    auto& scrim = row.getArmScrim();
+    editorClick (editor, scrim, scrim.getLocalBounds().getCentre().toFloat());
+    ASSERT_EQ (paramChoiceIndex (value ("wendle_trigger_mid")), 1);
+    ASSERT_FALSE (scrim.isVisible());
+
+    auto& source = row.getSourceSelector();
+    editorClick (editor, source, source.getSegmentBounds (1).getCentre().toFloat());
+    ASSERT_EQ (paramChoiceIndex (value ("sc_source_mid")), 1);
+
+    auto& view = row.getDetectorView();
+    const auto flux = view.getFluxArea();
+    editorGesture (editor, view, { flux.getCentreX(), flux.getY() + 4.0f }, { flux.getCentreX(), flux.getY() + 2.0f });
+    ASSERT_NE (value ("sc_sensitivity_mid"), sensitivityBefore);
+
+    // Undone one step at a time, newest first; the row follows each.
+    const auto undo = [&]
+    {
+        p.apvts.copyState();
+        p.undoManager.undo();
+        deliverPendingMessages();
+        row.tick();
+    };
+
+    undo();
+    EXPECT_FLOAT_EQ (value ("sc_sensitivity_mid"), sensitivityBefore);
+    EXPECT_EQ (paramChoiceIndex (value ("sc_source_mid")), 1);
+
+    undo();
+    EXPECT_EQ (paramChoiceIndex (value ("sc_source_mid")), 0);
+    EXPECT_EQ (row.getSourceSelector().getSelectedIndex(), 0);
+    EXPECT_EQ (paramChoiceIndex (value ("wendle_trigger_mid")), 1);
+
+    undo();
+    EXPECT_EQ (paramChoiceIndex (value ("wendle_trigger_mid")), 0);
+    EXPECT_TRUE (row.getArmScrim().isVisible());
+    EXPECT_FALSE (row.getEnvModeSelector().isEnabled());
+    EXPECT_EQ (paramChoiceIndex (value ("wendle_rate_mode_mid")), 0);
+
+    undo();
+    EXPECT_EQ (paramChoiceIndex (value ("wendle_rate_mode_mid")), 1);
+    EXPECT_DOUBLE_EQ (row.getRateKnob().getInterval(), 1.0 / 15.0);
+    EXPECT_FALSE (p.undoManager.canUndo());
 }
