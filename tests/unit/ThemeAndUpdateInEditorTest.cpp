@@ -323,8 +323,12 @@ TEST (ThemeInEditor, ColourPickerTakesTheEditorsColours)
     // The sliders' knobs stand out from the selector's light face.
     const auto face = selector->findColour (juce::ColourSelector::backgroundColourId);
     for (auto* child : selector->getChildren())
+    {
         if (auto* slider = dynamic_cast<juce::Slider*> (child); slider != nullptr && slider->isVisible())
+        {
             EXPECT_GE (wendle::theme::contrastRatio (slider->findColour (juce::Slider::thumbColourId), face), 3.0f);
+        }
+    }
 
     editor.toggleThemePanel();
     pumpMessages (50);
