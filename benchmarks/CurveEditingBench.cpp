@@ -26,7 +26,6 @@ namespace
     {
         CurveBench()
         {
-            static juce::ScopedJuceInitialiser_GUI juceInitialiser;
             // Never the user's own folder: a default state found there would be loaded.
             folder = juce::File::createTempFile ("wendle-curve-bench");
             folder.createDirectory();
@@ -110,7 +109,6 @@ BENCHMARK (CurveEditorPointDrag)->Unit (benchmark::kMicrosecond);
 
 static void ShapeChipLayout (benchmark::State& state)
 {
-    static juce::ScopedJuceInitialiser_GUI juceInitialiser;
     ShapeChip chip (*FactoryShapes::find ("Sine Swell"));
     int width = 50;
 

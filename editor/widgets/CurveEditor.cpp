@@ -2,6 +2,7 @@
 
 #include "editor/Palette.h"
 #include "editor/UiFont.h"
+#include "editor/widgets/BandControlRow.h"
 #include "processor/OrvoWendleProcessor.h"
 #include "processor/ParameterLayout.h"
 
@@ -28,31 +29,6 @@ namespace
     constexpr int minimumCurveSteps = 64;
 
     const CurvePoint unusedPoint { 1.0f, 1.0f, 0.0f };
-
-    // The band row's rate text, kept here until the row's own formatter is in: the note value
-    // of a synced rate, the rate in Hz, or, for a transient-triggered one-shot envelope, how
-    // long the envelope lasts.
-    juce::String formatRate (double value, int rateModeIndex, int triggerIndex, int envModeIndex)
-    {
-        static const char* const divisions[] = { "4 bars", "2 bars", "1 bar", "1/2", "1/2.", "1/2T", "1/4", "1/4.",
-                                                 "1/4T", "1/8", "1/8.", "1/8T", "1/16", "1/16.", "1/16T", "1/32" };
-
-        if (! std::isfinite (value))
-            value = 0.0;
-
-        if (rateModeIndex == 1)
-            return divisions[juce::jlimit (0, 15, juce::roundToInt (value * 15.0))];
-
-        const auto hz = 0.01 * std::pow (5000.0, juce::jlimit (0.0, 1.0, value));
-
-        if (triggerIndex == 1 && envModeIndex == 1 && hz > 0.0)
-        {
-            const auto ms = 1000.0 / hz;
-            return ms >= 1000.0 ? juce::String (ms / 1000.0, 2) + " s" : juce::String (juce::roundToInt (ms)) + " ms";
-        }
-
-        return juce::String (hz, 2) + " Hz";
-    }
 }
 
 CurveEditor::CurveEditor (OrvoWendleProcessor& processorToUse)
@@ -711,7 +687,7 @@ juce::String CurveEditor::getRateText()
     if (! (key == shownRate))
     {
         shownRate = key;
-        rateText = formatRate (key.value, key.mode, key.trigger, key.envMode);
+        rateText = BandControlRow::formatRateText (key.value, key.mode, key.trigger, key.envMode);
     }
 
     return rateText;
