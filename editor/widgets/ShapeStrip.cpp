@@ -57,69 +57,81 @@ ShapeStrip::ShapeStrip (CurveEditor& editorToUse, juce::UndoManager& undoManager
 ShapeStrip::~ShapeStrip()
 {
     stopTimer();
+
+    // A question still open when the window closes goes with the strip.
+    if (dialog != nullptr)
+        if (auto* parent = dialog->getParentComponent())
+            parent->removeChildComponent (dialog.get());
 }
 
 juce::Component* ShapeStrip::getDialogHost()
 {
-    // The panel that holds the strip: a dialog there is drawn inside the plug-in's own window,
-    // at its scale, instead of as a desktop window that a host may hide behind its own.
-    return getParentComponent();
+    // The panel that holds the strip, so the question covers the whole editor at its scale;
+    // the strip itself when it stands alone.
+    if (auto* parent = getParentComponent())
+        return parent;
+
+    return this;
 }
 
-void ShapeStrip::showDialog (juce::AlertWindow* window, std::function<void (int)> onResult)
+void ShapeStrip::openDialog (std::unique_ptr<ShapeStripDialog> newDialog, std::function<void (bool, const juce::String&)> onAnswer)
 {
-    if (auto* host = getDialogHost())
-    {
-        host->addAndMakeVisible (window);
-        // Built before it had a parent, the window laid its text out in the default look and
-        // feel's colours; it takes the plug-in's, and its size with them, only when told.
-        window->sendLookAndFeelChange();
-        window->setCentrePosition (host->getLocalBounds().getCentre());
-    }
+    closeDialog();
+    dialog = std::move (newDialog);
 
-    window->enterModalState (true, juce::ModalCallbackFunction::create ([onResult] (int result)
+    dialog->onClose = [this, onAnswer] (bool confirmed, const juce::String& name)
     {
-        onResult (result);
-    }), true);
+        closeDialog();
+
+        if (onAnswer != nullptr)
+            onAnswer (confirmed, name);
+    };
+
+    auto* host = getDialogHost();
+    host->addAndMakeVisible (*dialog);
+    dialog->setBounds (host->getLocalBounds());
+    dialog->toFront (false);
+    dialog->takeFocus();
+}
+
+void ShapeStrip::closeDialog()
+{
+    if (dialog == nullptr)
+        return;
+
+    if (auto* parent = dialog->getParentComponent())
+        parent->removeChildComponent (dialog.get());
+
+    // Deleted once the click or key that answered it has finished with its button.
+    closedDialogs.push_back (std::move (dialog));
+    juce::Component::SafePointer<ShapeStrip> safeThis (this);
+    juce::MessageManager::callAsync ([safeThis]
+    {
+        if (safeThis != nullptr)
+            safeThis->closedDialogs.clear();
+    });
 }
 
 void ShapeStrip::installDefaultDialogs()
 {
     askForName = [this] (std::function<void (const juce::String&)> onName)
     {
-        auto* window = new juce::AlertWindow ("Save curve", "Name of the curve file:",
-                                              juce::MessageBoxIconType::NoIcon, this);
-        window->addTextEditor ("name", lastSavedName.isNotEmpty() ? lastSavedName : juce::String ("My curve"));
-
-        if (auto* editor = window->getTextEditor ("name"))
-            editor->setInputRestrictions (maxNameLength);
-
-        window->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
-        window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
-        juce::Component::SafePointer<juce::AlertWindow> safeWindow (window);
-        showDialog (window, [safeWindow, onName] (int result)
-        {
-            if (result == 1 && safeWindow != nullptr)
-                onName (safeWindow->getTextEditorContents ("name"));
-        });
-
-        if (auto* editor = window->getTextEditor ("name"))
-        {
-            editor->grabKeyboardFocus();
-            editor->selectAll();
-        }
+        openDialog (std::make_unique<ShapeStripDialog> ("Save curve", "Name of the curve file:", "Save", true,
+                                                        lastSavedName.isNotEmpty() ? lastSavedName : juce::String ("My curve"),
+                                                        maxNameLength),
+                    [onName] (bool confirmed, const juce::String& name)
+                    {
+                        if (confirmed)
+                            onName (name);
+                    });
     };
 
     askToReplace = [this] (const juce::String& name, std::function<void (bool)> onAnswer)
     {
-        auto* window = new juce::AlertWindow ("Replace curve?",
-                                              "A curve called " + quoted (name) + " already exists. Replace it?",
-                                              juce::MessageBoxIconType::NoIcon, this);
-        window->addButton ("Replace", 1, juce::KeyPress (juce::KeyPress::returnKey));
-        window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
-        showDialog (window, [onAnswer] (int result) { onAnswer (result == 1); });
+        openDialog (std::make_unique<ShapeStripDialog> ("Replace curve?",
+                                                        "A curve called " + quoted (name) + " already exists. Replace it?",
+                                                        "Replace", false),
+                    [onAnswer] (bool confirmed, const juce::String&) { onAnswer (confirmed); });
     };
 
     chooseCurveFile = [this] (const juce::Array<juce::File>& files, std::function<void (const juce::File&)> onChosen)

@@ -4,6 +4,7 @@
 
 #include "editor/widgets/CurveModel.h"
 #include "editor/widgets/ShapeChip.h"
+#include "editor/widgets/ShapeStripDialog.h"
 
 #include <functional>
 #include <memory>
@@ -43,8 +44,8 @@ public:
     // Applies a curve file to the selected band as one undo step; failures change nothing.
     bool loadCurveFromFile (const juce::File& file);
 
-    // The dialogs. The defaults show an AlertWindow over the panel that holds the strip and a
-    // PopupMenu (asynchronously); tests replace them to answer for the user.
+    // The dialogs. The defaults put a ShapeStripDialog over the panel that holds the strip and
+    // open a PopupMenu inside it (asynchronously); a test may replace them to answer for the user.
     std::function<void (std::function<void (const juce::String&)> onName)> askForName;
     std::function<void (const juce::String& name, std::function<void (bool)> onAnswer)> askToReplace;
     std::function<void (const juce::Array<juce::File>& files, std::function<void (const juce::File&)> onChosen)> chooseCurveFile;
@@ -60,6 +61,8 @@ public:
     juce::TextButton& getSaveButton() noexcept { return saveButton; }
     juce::TextButton& getLoadButton() noexcept { return loadButton; }
     juce::Rectangle<int> getMessageArea() const noexcept { return messageArea; }
+    // The question on show (SAVE's name, or whether to replace), or nullptr.
+    ShapeStripDialog* getOpenDialog() noexcept { return dialog.get(); }
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -69,8 +72,9 @@ private:
     void timerCallback() override;
     void installDefaultDialogs();
     juce::Component* getDialogHost();
-    // Shows a dialog modally over the strip's panel and deletes it when it is answered.
-    void showDialog (juce::AlertWindow* window, std::function<void (int)> onResult);
+    // Puts a question over the strip's panel; onAnswer gets the answer once it is closed.
+    void openDialog (std::unique_ptr<ShapeStripDialog> dialog, std::function<void (bool, const juce::String&)> onAnswer);
+    void closeDialog();
     void applyNamed (const juce::String& transactionName, const CurveModel::PointList& points);
 
     CurveEditor& curveEditor;
@@ -87,6 +91,8 @@ private:
     juce::String message;
     bool messageIsError = false;
     juce::String lastSavedName;
+    std::unique_ptr<ShapeStripDialog> dialog;
+    std::vector<std::unique_ptr<ShapeStripDialog>> closedDialogs;
     juce::Font captionFont;
     juce::Font messageFont;
 

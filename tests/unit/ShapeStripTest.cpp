@@ -331,3 +331,167 @@ TEST_F (ShapeStripTest, AMessageHidesTheChipsUntilItIsDismissed)
     pumpMessages (3300);
     EXPECT_TRUE (strip->getMessage().isEmpty());
 }
+
+//==============================================================================
+// SAVE's own questions, as the user answers them: drawn over the panel that holds the strip.
+namespace
+{
+    struct ShapeStripDialogTest : ShapeStripTest
+    {
+        juce::Component panel;
+        std::unique_ptr<ShapeStrip> ownStrip;
+
+        void SetUp() override
+        {
+            ShapeStripTest::SetUp();
+            panel.setSize (1020, 662);
+            panel.setVisible (true);
+            ownStrip = std::make_unique<ShapeStrip> (*editor, processor->undoManager, [this] { (void) processor->apvts.copyState(); });
+            panel.addAndMakeVisible (*ownStrip);
+            ownStrip->setBounds (12, 298, 996, 38);
+            setCurve (Band::mid, userCurve);
+        }
+
+        void TearDown() override
+        {
+            ownStrip.reset();
+            ShapeStripTest::TearDown();
+        }
+
+        void clickSave()
+        {
+            ownStrip->getSaveButton().triggerClick();
+            pumpMessages (20);
+        }
+
+        ShapeStripDialog& openDialog()
+        {
+            auto* dialog = ownStrip->getOpenDialog();
+            EXPECT_NE (dialog, nullptr);
+            return *dialog;
+        }
+
+        void answer (juce::Button& button)
+        {
+            button.triggerClick();
+            pumpMessages (20);
+        }
+    };
+}
+
+TEST_F (ShapeStripDialogTest, SaveAsksForANameOverThePanelAndWritesTheFile)
+{
+    clickSave();
+    auto& dialog = openDialog();
+    EXPECT_EQ (dialog.getParentComponent(), &panel);
+    EXPECT_EQ (dialog.getBounds(), panel.getLocalBounds()) << "the cover keeps clicks from the controls beneath";
+    EXPECT_EQ (panel.getComponentAt (ownStrip->getChip (0).getBounds().getCentre() + ownStrip->getPosition()), &dialog);
+
+    ASSERT_NE (dialog.getNameField(), nullptr);
+    EXPECT_EQ (dialog.getNameField()->getText(), "My curve");
+    dialog.getNameField()->setText ("Night pump");
+    answer (dialog.getConfirmButton());
+
+    EXPECT_EQ (ownStrip->getOpenDialog(), nullptr);
+    EXPECT_FALSE (panel.getChildren().contains (&dialog));
+    EXPECT_TRUE (curvesFolder().getChildFile ("Night pump.orwendle").existsAsFile());
+    EXPECT_EQ (ownStrip->getMessage(), juce::String (juce::CharPointer_UTF8 ("Saved \xe2\x80\x9cNight pump\xe2\x80\x9d.")));
+
+    // The next SAVE offers the name last saved.
+    clickSave();
+    EXPECT_EQ (openDialog().getNameField()->getText(), "Night pump");
+    answer (openDialog().getCancelButton());
+}
+
+TEST_F (ShapeStripDialogTest, CancelOrEscapeWritesNothing)
+{
+    clickSave();
+    openDialog().getNameField()->setText ("Never");
+    answer (openDialog().getCancelButton());
+    EXPECT_EQ (ownStrip->getOpenDialog(), nullptr);
+
+    clickSave();
+    openDialog().getNameField()->setText ("Never");
+    EXPECT_TRUE (openDialog().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    pumpMessages (20);
+
+    EXPECT_EQ (ownStrip->getOpenDialog(), nullptr);
+    EXPECT_FALSE (curvesFolder().getChildFile ("Never.orwendle").exists());
+    EXPECT_TRUE (ownStrip->getMessage().isEmpty());
+}
+
+TEST_F (ShapeStripDialogTest, ASecondSaveOfANameAsksBeforeReplacing)
+{
+    ASSERT_TRUE (ownStrip->saveCurveNamed ("Pump"));
+    const auto file = curvesFolder().getChildFile ("Pump.orwendle");
+    const auto first = file.loadFileAsString();
+    ownStrip->applyShape (*FactoryShapes::find ("Square"));
+
+    // The name question is answered with Return, then the replace question with Cancel.
+    clickSave();
+    openDialog().getNameField()->setText ("Pump");
+    EXPECT_TRUE (openDialog().keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    pumpMessages (20);
+
+    auto& replace = openDialog();
+    EXPECT_EQ (replace.getNameField(), nullptr);
+    EXPECT_EQ (replace.getConfirmButton().getButtonText(), "Replace");
+    answer (replace.getCancelButton());
+    EXPECT_EQ (file.loadFileAsString(), first);
+
+    // And again, this time replacing.
+    clickSave();
+    openDialog().getNameField()->setText ("Pump");
+    answer (openDialog().getConfirmButton());
+    answer (openDialog().getConfirmButton());
+    EXPECT_EQ (ownStrip->getOpenDialog(), nullptr);
+    EXPECT_EQ (wendle::curves::loadCurveFile (file).points.size(), FactoryShapes::find ("Square")->points.size());
+}
+
+TEST_F (ShapeStripDialogTest, TheQuestionIsLegibleInBothThemes)
+{
+    for (const auto dark : { true, false })
+    {
+        SCOPED_TRACE (dark ? "dark" : "light");
+        wendle::theme::ThemeConfig theme;
+        theme.dark = dark;
+        theme.apply();
+
+        clickSave();
+        auto& dialog = openDialog();
+        const auto image = panel.createComponentSnapshot (panel.getLocalBounds());
+        const auto card = dialog.getCardBounds();
+
+        EXPECT_EQ (image.getPixelAt (card.getX() + 8, card.getCentreY()), Palette::surface);
+        EXPECT_EQ (image.getPixelAt (card.getCentreX(), card.getY() + 2), Palette::accent);
+
+        // The title and the message are drawn in the text colour for the card.
+        int textPixels = 0;
+        for (int y = card.getY() + 26; y < card.getY() + 90; ++y)
+            for (int x = card.getX() + 20; x < card.getRight() - 20; ++x)
+                if (near (image.getPixelAt (x, y), Palette::textOnSurface, 40))
+                    ++textPixels;
+        EXPECT_GT (textPixels, 100);
+        EXPECT_GE (wendle::theme::contrastRatio (Palette::textOnSurface, Palette::surface), 4.5f);
+
+        answer (dialog.getCancelButton());
+    }
+}
+
+TEST (ShapeStripInWindow, ClosingTheWindowWithAQuestionOpenTakesItAlong)
+{
+    EditorFixture fixture;
+    auto& window = fixture.openEditor();
+    auto& strip = window.getShapeStrip();
+
+    strip.getSaveButton().triggerClick();
+    pumpMessages (20);
+    ASSERT_NE (strip.getOpenDialog(), nullptr);
+    EXPECT_EQ (strip.getOpenDialog()->getParentComponent(), &window.getContentPanel());
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << "nothing outside this editor is blocked";
+
+    fixture.closeEditor();
+    pumpMessages (20);
+    fixture.openEditor();
+    EXPECT_EQ (fixture.getEditor()->getShapeStrip().getOpenDialog(), nullptr);
+}
