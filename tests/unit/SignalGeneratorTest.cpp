@@ -59,9 +59,11 @@ TEST (ChordsSignal, EachBarCarriesItsOwnChordRoot)
             const double own = powerAt (signal, start, length, midiToHz (roots[bar]), rate);
             for (int other = 0; other < 4; ++other)
             {
-                if (other != bar)
-                    EXPECT_GT (own, 100.0 * powerAt (signal, start, length, midiToHz (roots[other]), rate))
-                        << "root of chord " << other << " is as strong as this bar's own";
+                if (other == bar)
+                    continue;
+
+                EXPECT_GT (own, 100.0 * powerAt (signal, start, length, midiToHz (roots[other]), rate))
+                    << "root of chord " << other << " is as strong as this bar's own";
             }
         }
     }
