@@ -8,6 +8,7 @@
 
 #include "editor/widgets/CurveFiles.h"
 #include "editor/widgets/FactoryShapes.h"
+#include "fuzz/SeedFlag.h"
 
 #include <cmath>
 #include <cstdint>
@@ -84,16 +85,7 @@ namespace
 
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 {
-    // libFuzzer ignores flags that start with "--", so the harness can take its own.
-    for (int i = 1; i < *argc; ++i)
-    {
-        const juce::String arg ((*argv)[i]);
-        if (arg.startsWith ("--write-seeds="))
-        {
-            writeSeeds (juce::File::getCurrentWorkingDirectory().getChildFile (arg.fromFirstOccurrenceOf ("=", false, false)));
-            std::exit (0);
-        }
-    }
+    wendle::fuzz::handleWriteSeedsFlag (*argc, *argv, writeSeeds);
 
     harness();
     return 0;

@@ -8,6 +8,7 @@
 // states (defaults, every parameter moved, a migrated legacy state) into DIR and exits.
 
 #include "editor/SettingsStore.h"
+#include "fuzz/SeedFlag.h"
 #include "processor/OrvoWendleProcessor.h"
 #include "processor/ParameterLayout.h"
 
@@ -121,16 +122,7 @@ namespace
 
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
 {
-    // libFuzzer ignores flags that start with "--", so the harness can take its own.
-    for (int i = 1; i < *argc; ++i)
-    {
-        const juce::String arg ((*argv)[i]);
-        if (arg.startsWith ("--write-seeds="))
-        {
-            writeSeeds (juce::File::getCurrentWorkingDirectory().getChildFile (arg.fromFirstOccurrenceOf ("=", false, false)));
-            std::exit (0);
-        }
-    }
+    wendle::fuzz::handleWriteSeedsFlag (*argc, *argv, writeSeeds);
 
     harness();
     return 0;
