@@ -25,6 +25,14 @@ using namespace engine_fixtures;
 namespace
 {
     constexpr float sampleTolerance = 1.0e-5f;
+
+    // Flux is a sum of small differences between large bin magnitudes, so a transform that
+    // rounds differently moves it by an absolute amount, not a relative one; 1e-7 is far below
+    // any level a decision turns on (thresholds start at 1e-4).
+    bool fluxClose (float got, float want) noexcept
+    {
+        return std::abs (got - want) <= 1.0e-4f * std::abs (want) + 1.0e-7f;
+    }
     constexpr char renderMagic[] = "WRN1";
 
     bool recording()
@@ -510,6 +518,11 @@ namespace
 }
 
 //==============================================================================
+namespace
+{
+    [[maybe_unused]] void PrintTo (const RenderCase& c, std::ostream* out) { *out << c.name; }
+}
+
 class EngineRenders : public ::testing::TestWithParam<RenderCase> {};
 
 TEST_P (EngineRenders, MatchTheRecordedSoundAndOnsets)
@@ -557,10 +570,10 @@ TEST_P (EngineRenders, MatchTheRecordedSoundAndOnsets)
             // Onsets must land in the same blocks; the levels may differ by rounding only.
             ASSERT_EQ (got.onsets[b], want.onsets[b]) << "block " << k << ", band " << b;
             ASSERT_EQ (got.suppressed[b], want.suppressed[b]) << "block " << k << ", band " << b;
-            EXPECT_NEAR (got.peakFlux[b], want.peakFlux[b], 1.0e-4f * std::abs (want.peakFlux[b]) + 1.0e-9f)
-                << "block " << k << ", band " << b;
-            EXPECT_NEAR (got.threshold[b], want.threshold[b], 1.0e-4f * std::abs (want.threshold[b]) + 1.0e-9f)
-                << "block " << k << ", band " << b;
+            EXPECT_TRUE (fluxClose (got.peakFlux[b], want.peakFlux[b]))
+                << "peak flux " << got.peakFlux[b] << " for " << want.peakFlux[b] << ", block " << k << ", band " << b;
+            EXPECT_TRUE (fluxClose (got.threshold[b], want.threshold[b]))
+                << "threshold " << got.threshold[b] << " for " << want.threshold[b] << ", block " << k << ", band " << b;
             EXPECT_NEAR (got.minGain[b], want.minGain[b], sampleTolerance) << "block " << k << ", band " << b;
         }
     }
@@ -688,6 +701,11 @@ namespace
     }
 }
 
+namespace
+{
+    [[maybe_unused]] void PrintTo (const FrameSignal& s, std::ostream* out) { *out << s.name; }
+}
+
 class OnsetFrames : public ::testing::TestWithParam<FrameSignal> {};
 
 TEST_P (OnsetFrames, FireOnTheRecordedFramesWithTheRecordedFlux)
@@ -716,7 +734,7 @@ TEST_P (OnsetFrames, FireOnTheRecordedFramesWithTheRecordedFlux)
         const auto* got = &record.values[frame * 4];
         ASSERT_EQ (got[3], want[3]) << "frame " << frame << (want[3] > 0.0f ? " fired before" : " did not fire before");
         for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR (got[k], want[k], 1.0e-4f * std::abs (want[k]) + 1.0e-9f) << "frame " << frame << ", value " << k;
+            EXPECT_TRUE (fluxClose (got[k], want[k])) << got[k] << " for " << want[k] << ", frame " << frame << ", value " << k;
         fires += want[3] > 0.0f ? 1 : 0;
     }
 
