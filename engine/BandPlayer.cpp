@@ -1,5 +1,6 @@
 #include "engine/BandPlayer.h"
 
+#include "engine/VectorMath.h"
 #include "processor/ParameterLayout.h"
 
 #include <cmath>
@@ -161,6 +162,24 @@ BlockSettings BandPlayer::computeBlockSettings() const noexcept
     return settings;
 }
 
+// Per-sample values of one run of samples, in the order they are computed.
+struct BandPlayer::Chunk
+{
+    int start = 0;  // first sample of the run within the block
+    int length = 0;
+
+    // Sized for whole vectors; the spare lanes hold harmless values.
+    alignas (16) float phase[chunkLength];
+    alignas (16) float t[chunkLength];        // position inside the segment, 0..1
+    alignas (16) float exponent[chunkLength]; // the segment's 8^-c, 1 for straight segments
+    alignas (16) float y0[chunkLength];
+    alignas (16) float rise[chunkLength];     // y1 - y0, 0 for a vertical step
+    alignas (16) float shaped[chunkLength];
+    alignas (16) float curve[chunkLength];
+    alignas (16) float decibels[chunkLength];
+    alignas (16) float gain[chunkLength];
+};
+
 void BandPlayer::renderBlock (juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto numSamples = buffer.getNumSamples();
@@ -187,31 +206,70 @@ void BandPlayer::renderBlock (juce::AudioBuffer<float>& buffer) noexcept
     if (settings.oneShot && ! running)
         phase = 1.0f;
 
+    // The points are read once per block; a change from the editor lands at the next block.
+    const auto points = readCurveSnapshot (curve);
+
+    for (int k = 0; k < curveSegmentCount; ++k)
+    {
+        const auto c = points.c[(size_t) k];
+
+        if (! (c == exponentCurvature[(size_t) k]))
+        {
+            exponentCurvature[(size_t) k] = c;
+            segmentExponent[(size_t) k] = curveExponent (c);
+        }
+    }
+
+    auto segmentHint = curve.cachedSegment.load (std::memory_order_relaxed);
     auto* const* channels = buffer.getArrayOfWritePointers();
     auto minGain = 1.0f;
     auto curveValue = 1.0f;
+    Chunk chunk;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += chunkLength)
+    {
+        chunk.start = start;
+        chunk.length = juce::jmin (chunkLength, numSamples - start);
+        renderChunk (chunk, settings, points, segmentHint);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto* samples = channels[ch] + start;
+
+            for (int i = 0; i < chunk.length; ++i)
+                samples[i] *= chunk.gain[i];
+        }
+
+        for (int i = 0; i < chunk.length; ++i)
+            minGain = juce::jmin (minGain, chunk.gain[i]);
+
+        curveValue = chunk.curve[chunk.length - 1];
+    }
+
+    curve.cachedSegment.store (segmentHint, std::memory_order_relaxed);
+
+    publishedPhase.store (phase, std::memory_order_relaxed);
+    publishedCurveValue.store (curveValue, std::memory_order_relaxed);
+    publishedMinGain.store (minGain, std::memory_order_relaxed);
+}
+
+void BandPlayer::renderChunk (Chunk& chunk, const BlockSettings& settings, const CurveSnapshot& points,
+                              int& segmentHint) noexcept
+{
+    const int n = chunk.length;
+    const int padded = vector_math::paddedLength (n);
+
+    // 1. The phase of every sample, then the phase after the run.
+    for (int i = 0; i < n; ++i)
     {
         if (settings.synced)
         {
             // From the block-start position in double precision, so long sessions do not drift.
-            const auto cycles = settings.syncedStartCycles + (double) i * settings.cyclesPerSample;
+            const auto cycles = settings.syncedStartCycles + (double) (chunk.start + i) * settings.cyclesPerSample;
             phase = (float) (cycles - std::floor (cycles));
         }
 
-        curveValue = evaluateCurve (curve, phase);
-
-        const auto depth = juce::jlimit (0.0f, 1.0f, depthSmoother.getNextValue());
-        const auto gainDb = juce::jmap (curveValue, maximumCutDb * depth * depth, 0.0f);
-        const auto linearGain = juce::Decibels::decibelsToGain (gainDb, maximumCutDb);
-
-        const auto g = gainSmoother.process (linearGain);
-
-        for (int ch = 0; ch < numChannels; ++ch)
-            channels[ch][i] *= g;
-
-        minGain = juce::jmin (minGain, g);
+        chunk.phase[i] = phase;
 
         if (! settings.synced)
         {
@@ -235,9 +293,83 @@ void BandPlayer::renderBlock (juce::AudioBuffer<float>& buffer) noexcept
         }
     }
 
-    publishedPhase.store (phase, std::memory_order_relaxed);
-    publishedCurveValue.store (curveValue, std::memory_order_relaxed);
-    publishedMinGain.store (minGain, std::memory_order_relaxed);
+    // 2. Each sample's segment, searched as evaluateCurve searches, and its place in it.
+    bool anyCurved = false;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto p = clampToUnit (chunk.phase[i]);
+        const auto k = (size_t) findCurveSegment (points, p, segmentHint);
+        segmentHint = (int) k;
+
+        const auto x0 = points.x[k];
+        const auto width = points.x[k + 1] - x0;
+        chunk.y0[i] = points.y[k];
+
+        if (width < minimumCurveSegmentWidth)
+        {
+            chunk.t[i] = 0.0f;
+            chunk.exponent[i] = 1.0f;
+            chunk.rise[i] = 0.0f;
+            continue;
+        }
+
+        chunk.t[i] = clampToUnit ((p - x0) / width);
+        chunk.rise[i] = points.y[k + 1] - points.y[k];
+        // pow (t, 1) is t: straight segments skip the power, as evaluateCurve does for c = 0.
+        chunk.exponent[i] = points.c[k] == 0.0f ? 1.0f : segmentExponent[k];
+        anyCurved = anyCurved || chunk.exponent[i] != 1.0f;
+    }
+
+    for (int i = n; i < padded; ++i)
+    {
+        chunk.t[i] = 1.0f;
+        chunk.exponent[i] = 1.0f;
+        chunk.y0[i] = 0.0f;
+        chunk.rise[i] = 0.0f;
+    }
+
+    // 3. The curve value: y0 + (y1 - y0) t^(8^-c).
+    if (anyCurved)
+    {
+        if (! vector_math::powUnitBase (chunk.t, chunk.exponent, chunk.shaped, padded))
+            for (int i = 0; i < n; ++i)
+                if (chunk.t[i] > 0.0f && chunk.t[i] < std::numeric_limits<float>::min())
+                    chunk.shaped[i] = std::pow (chunk.t[i], chunk.exponent[i]);
+
+        for (int i = 0; i < padded; ++i)
+            chunk.curve[i] = chunk.y0[i] + chunk.rise[i] * (chunk.exponent[i] == 1.0f ? chunk.t[i] : chunk.shaped[i]);
+    }
+    else
+    {
+        for (int i = 0; i < padded; ++i)
+            chunk.curve[i] = chunk.y0[i] + chunk.rise[i] * chunk.t[i];
+    }
+
+    // 4. Depth and the decibel map: curve 0..1 onto -100 d^2 .. 0 dB.
+    if (depthSmoother.isRamping())
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const auto depth = juce::jlimit (0.0f, 1.0f, depthSmoother.getNextValue());
+            chunk.decibels[i] = juce::jmap (chunk.curve[i], maximumCutDb * depth * depth, 0.0f);
+        }
+    }
+    else
+    {
+        const auto depth = juce::jlimit (0.0f, 1.0f, depthSmoother.getCurrentValue());
+        const auto deepest = maximumCutDb * depth * depth;
+
+        for (int i = 0; i < n; ++i)
+            chunk.decibels[i] = juce::jmap (chunk.curve[i], deepest, 0.0f);
+    }
+
+    for (int i = n; i < padded; ++i)
+        chunk.decibels[i] = 0.0f;
+
+    // 5. Linear gain (exactly 0 at the -100 dB floor), then the two smoothing stages in order.
+    vector_math::decibelsToGain (chunk.decibels, chunk.gain, padded, maximumCutDb);
+    gainSmoother.processInPlace (chunk.gain, n);
 }
 
 PlayheadSnapshot BandPlayer::getPlayheadSnapshot() const noexcept

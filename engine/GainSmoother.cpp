@@ -40,6 +40,24 @@ float GainSmoother::process (float x) noexcept
     return stage2;
 }
 
+void GainSmoother::processInPlace (float* values, int numSamples) noexcept
+{
+    // The stages as locals, so the recursion stays in registers.
+    auto s1 = stage1;
+    auto s2 = stage2;
+    const auto k = coefficient;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        s1 = flushTiny (s1 + (values[i] - s1) * k);
+        s2 = flushTiny (s2 + (s1 - s2) * k);
+        values[i] = s2;
+    }
+
+    stage1 = s1;
+    stage2 = s2;
+}
+
 void GainSmoother::reset (float value) noexcept
 {
     stage1 = value;

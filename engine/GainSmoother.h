@@ -11,6 +11,9 @@ public:
 
     float process (float x) noexcept;
 
+    // process over a run of samples: values[i] = process (values[i]), in order.
+    void processInPlace (float* values, int numSamples) noexcept;
+
     // Both stages to value: the next output starts from there.
     void reset (float value) noexcept;
 

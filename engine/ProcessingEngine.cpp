@@ -73,29 +73,15 @@ void ProcessingEngine::prepare (double newSampleRate, int blockSize)
         detector.prepare (sampleRate, blockSize);
     scope.prepare (sampleRate, blockSize);
 
-    const auto maximumBlock = (juce::uint32) (blockSize < 2 ? 1 : blockSize);
-    const juce::dsp::ProcessSpec spec { sampleRate, maximumBlock, (juce::uint32) numFilterChannels };
-
-    const auto prepareTrio = [&spec] (juce::dsp::LinkwitzRileyFilter<float>& low,
-                                      juce::dsp::LinkwitzRileyFilter<float>& high,
-                                      juce::dsp::LinkwitzRileyFilter<float>& allpass)
-    {
-        low.prepare (spec);
-        high.prepare (spec);
-        allpass.prepare (spec);
-        allpass.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
-        low.reset();
-        high.reset();
-        allpass.reset();
-    };
-    prepareTrio (mainCrossoverLow, mainCrossoverHigh, mainLowAllpass);
-    prepareTrio (sidechainCrossoverLow, sidechainCrossoverHigh, sidechainLowAllpass);
+    const auto maximumBlock = blockSize < 2 ? 1 : blockSize;
+    mainCrossover.prepare (sampleRate);
+    sidechainCrossover.prepare (sampleRate);
 
     // Full size once here, so that every block within the prepared size reuses this storage.
     for (auto* buffers : { bandBuffers, sidechainBandBuffers })
         for (int b = 0; b < numBands; ++b)
-            if (buffers[b].getNumChannels() != numFilterChannels || buffers[b].getNumSamples() != (int) maximumBlock)
-                buffers[b].setSize (numFilterChannels, (int) maximumBlock, false, true, true);
+            if (buffers[b].getNumChannels() != numFilterChannels || buffers[b].getNumSamples() != maximumBlock)
+                buffers[b].setSize (numFilterChannels, maximumBlock, false, true, true);
 
     // Starting at the limited values keeps a crossover set above 0.98 of the new Nyquist from
     // gliding down from an unstable cutoff.
@@ -114,12 +100,8 @@ void ProcessingEngine::reset()
         detector.reset();
     scope.clear();
 
-    mainCrossoverLow.reset();
-    mainCrossoverHigh.reset();
-    mainLowAllpass.reset();
-    sidechainCrossoverLow.reset();
-    sidechainCrossoverHigh.reset();
-    sidechainLowAllpass.reset();
+    mainCrossover.reset();
+    sidechainCrossover.reset();
 }
 
 void ProcessingEngine::setTransport (bool isPlaying, double ppq, double bpm) noexcept
@@ -261,51 +243,6 @@ void ProcessingEngine::sizeBandBuffer (juce::AudioBuffer<float>& buffer, int cha
     buffer.setSize (channels, n, false, false, true);
 }
 
-void ProcessingEngine::splitTwoBands (juce::dsp::LinkwitzRileyFilter<float>& filter, float cutoff,
-                                      const juce::AudioBuffer<float>& input, int channels, int n,
-                                      juce::AudioBuffer<float>& lowOut, juce::AudioBuffer<float>& highOut) noexcept
-{
-    filter.setCutoffFrequency (cutoff);
-
-    for (int c = 0; c < channels; ++c)
-    {
-        const auto* x = input.getReadPointer (c);
-        auto* lowSamples = lowOut.getWritePointer (c);
-        auto* highSamples = highOut.getWritePointer (c);
-
-        for (int i = 0; i < n; ++i)
-            filter.processSample (c, x[i], lowSamples[i], highSamples[i]);
-    }
-}
-
-void ProcessingEngine::splitThreeBands (juce::dsp::LinkwitzRileyFilter<float>& crossoverLow,
-                                        juce::dsp::LinkwitzRileyFilter<float>& crossoverHigh,
-                                        juce::dsp::LinkwitzRileyFilter<float>& lowAllpass, float low, float high,
-                                        const juce::AudioBuffer<float>& input, int channels, int n,
-                                        juce::AudioBuffer<float> (&bands)[3]) noexcept
-{
-    crossoverLow.setCutoffFrequency (low);
-    crossoverHigh.setCutoffFrequency (high);
-    lowAllpass.setCutoffFrequency (high);
-
-    for (int c = 0; c < channels; ++c)
-    {
-        const auto* x = input.getReadPointer (c);
-        auto* lowBand = bands[0].getWritePointer (c);
-        auto* midBand = bands[1].getWritePointer (c);
-        auto* highBand = bands[2].getWritePointer (c);
-
-        for (int i = 0; i < n; ++i)
-        {
-            float belowLow, aboveLow;
-            crossoverLow.processSample (c, x[i], belowLow, aboveLow);
-            crossoverHigh.processSample (c, aboveLow, midBand[i], highBand[i]);
-            // The low band takes the high crossover's phase too, so the three sum flat.
-            lowBand[i] = lowAllpass.processSample (c, belowLow);
-        }
-    }
-}
-
 void ProcessingEngine::splitSidechain (const juce::AudioBuffer<float>& sidechain, int channels, int n, float low,
                                        float high) noexcept
 {
@@ -313,8 +250,9 @@ void ProcessingEngine::splitSidechain (const juce::AudioBuffer<float>& sidechain
         sizeBandBuffer (buffer, channels, n);
 
     const int splitChannels = juce::jmin (sidechain.getNumChannels(), channels);
-    splitThreeBands (sidechainCrossoverLow, sidechainCrossoverHigh, sidechainLowAllpass, low, high, sidechain,
-                     splitChannels, n, sidechainBandBuffers);
+    sidechainCrossover.splitThree (sidechain.getArrayOfReadPointers(), splitChannels, n, low, high,
+                                   channelsOf (sidechainBandBuffers[0]), channelsOf (sidechainBandBuffers[1]),
+                                   channelsOf (sidechainBandBuffers[2]));
 
     // A mono sidechain under a stereo block: the second channel of each band is silence.
     for (int c = splitChannels; c < channels; ++c)
@@ -357,8 +295,8 @@ void ProcessingEngine::splitShapeAndSum (const DetectionSnapshot& snapshot, juce
         for (auto& buffer : bandBuffers)
             sizeBandBuffer (buffer, channels, n);
 
-        splitThreeBands (mainCrossoverLow, mainCrossoverHigh, mainLowAllpass, low, high, main, channels, n,
-                         bandBuffers);
+        mainCrossover.splitThree (main.getArrayOfReadPointers(), channels, n, low, high, channelsOf (bandBuffers[0]),
+                                  channelsOf (bandBuffers[1]), channelsOf (bandBuffers[2]));
 
         for (int b = 0; b < numBands; ++b)
             processBand (b, bandBuffers[b], snapshot, sidechain, sidechainWasSplit, n);
@@ -384,9 +322,11 @@ void ProcessingEngine::splitShapeAndSum (const DetectionSnapshot& snapshot, juce
     sizeBandBuffer (upperBuffer, channels, n);
 
     if (lowOn)
-        splitTwoBands (mainCrossoverLow, low, main, channels, n, lowerBuffer, upperBuffer);
+        mainCrossover.splitWithLow (main.getArrayOfReadPointers(), channels, n, low, channelsOf (lowerBuffer),
+                                    channelsOf (upperBuffer));
     else
-        splitTwoBands (mainCrossoverHigh, high, main, channels, n, lowerBuffer, upperBuffer);
+        mainCrossover.splitWithHigh (main.getArrayOfReadPointers(), channels, n, high, channelsOf (lowerBuffer),
+                                     channelsOf (upperBuffer));
 
     processBand (lowerBand, lowerBuffer, snapshot, sidechain, sidechainWasSplit, n);
     processBand (upperBand, upperBuffer, snapshot, sidechain, sidechainWasSplit, n);

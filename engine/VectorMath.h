@@ -1,0 +1,154 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+// Powers for the band players, four samples at a time: t^e for a curve segment's shape and
+// 10^(dB / 20) for its gain. Both are 2^(y) with y a product of a logarithm, evaluated with
+// polynomials accurate to a few float ulps (relative error below 3e-7 over the ranges used), so
+// the gain differs from std::pow's by far less than the engine's 1e-5 tolerance on the output.
+//
+// The loops take whole groups of four: callers size their arrays to a multiple of vectorWidth
+// and fill the spare lanes with harmless values. No allocation, no branches per sample.
+namespace vector_math
+{
+    constexpr int vectorWidth = 4;
+
+    // Shorter runs round up to whole vectors.
+    constexpr int paddedLength (int n) noexcept { return (n + vectorWidth - 1) / vectorWidth * vectorWidth; }
+
+   #if defined(__GNUC__) || defined(__clang__)
+    using F4 = float __attribute__ ((vector_size (16)));
+    using I4 = std::int32_t __attribute__ ((vector_size (16)));
+
+    inline F4 splat (float x) noexcept { return F4 { x, x, x, x }; }
+    inline I4 splatInt (std::int32_t x) noexcept { return I4 { x, x, x, x }; }
+
+    inline F4 loadVector (const float* p) noexcept
+    {
+        F4 v;
+        std::memcpy (&v, p, sizeof (v));
+        return v;
+    }
+
+    inline void storeVector (float* p, F4 v) noexcept { std::memcpy (p, &v, sizeof (v)); }
+
+    inline F4 asFloat (I4 bits) noexcept
+    {
+        F4 v;
+        std::memcpy (&v, &bits, sizeof (v));
+        return v;
+    }
+
+    inline I4 asInt (F4 v) noexcept
+    {
+        I4 bits;
+        std::memcpy (&bits, &v, sizeof (bits));
+        return bits;
+    }
+
+    inline F4 select (I4 mask, F4 ifTrue, F4 ifFalse) noexcept
+    {
+        return asFloat ((asInt (ifTrue) & mask) | (asInt (ifFalse) & ~mask));
+    }
+
+    // 2^y for y in [-126, 127]; lower y gives 0 (the result would be denormal or less).
+    inline F4 exp2 (F4 y) noexcept
+    {
+        const auto underflow = y < splat (-126.0f);
+        y = select (y > splat (127.0f), splat (127.0f), y);
+        y = select (underflow, splat (0.0f), y);
+
+        // Round to nearest with the 1.5 * 2^23 trick; f in [-0.5, 0.5].
+        const auto roundingMagic = splat (12582912.0f);
+        const auto n = (y + roundingMagic) - roundingMagic;
+        const auto f = y - n;
+
+        // 2^f - 1 = f P(f): Cephes' exp2f minimax polynomial.
+        auto p = splat (1.535336188319500e-4f);
+        p = p * f + splat (1.339887440266574e-3f);
+        p = p * f + splat (9.618437357674640e-3f);
+        p = p * f + splat (5.550332471162809e-2f);
+        p = p * f + splat (2.402264791363012e-1f);
+        p = p * f + splat (6.931472028550421e-1f);
+        const auto mantissa = splat (1.0f) + f * p;
+
+        const auto exponent = __builtin_convertvector (n, I4) << 23;
+        return select (underflow, splat (0.0f), asFloat (asInt (mantissa) + exponent));
+    }
+
+    // log2 x for normal, positive x.
+    inline F4 log2 (F4 x) noexcept
+    {
+        const auto bits = asInt (x);
+        auto k = ((bits >> 23) & splatInt (0xff)) - splatInt (127);
+        auto m = asFloat ((bits & splatInt (0x007fffff)) | splatInt (0x3f800000)); // [1, 2)
+
+        // m into [sqrt 1/2, sqrt 2), where the series below converges fastest.
+        const auto high = m > splat (1.41421356f);
+        m = select (high, m * splat (0.5f), m);
+        k = k - high; // high is -1 where set
+
+        // ln m = 2 atanh z = 2 (z + z^3 / 3 + z^5 / 5 + ...), z = (m - 1) / (m + 1), |z| < 0.172.
+        const auto z = (m - splat (1.0f)) / (m + splat (1.0f));
+        const auto z2 = z * z;
+        auto s = splat (1.0f / 11.0f);
+        s = s * z2 + splat (1.0f / 9.0f);
+        s = s * z2 + splat (1.0f / 7.0f);
+        s = s * z2 + splat (1.0f / 5.0f);
+        s = s * z2 + splat (1.0f / 3.0f);
+        s = s * z2 + splat (1.0f);
+        const auto lnM = splat (2.0f) * z * s;
+
+        return __builtin_convertvector (k, F4) + lnM * splat (1.44269504088896341f);
+    }
+
+    // out[i] = t[i]^e[i] for t in [0, 1] and e > 0; t = 0 gives 0 and t = 1 gives 1 exactly.
+    // Returns false when some t lay strictly between 0 and the smallest normal float, where the
+    // logarithm above does not hold; the caller then recomputes those samples with std::pow.
+    inline bool powUnitBase (const float* t, const float* e, float* out, int paddedCount) noexcept
+    {
+        auto tiny = splatInt (0);
+
+        for (int i = 0; i < paddedCount; i += vectorWidth)
+        {
+            const auto base = loadVector (t + i);
+            const auto isZero = base <= splat (0.0f);
+            tiny |= (base < splat (1.17549435e-38f)) & ~isZero;
+
+            const auto safeBase = select (isZero, splat (1.0f), base);
+            const auto power = exp2 (loadVector (e + i) * log2 (safeBase));
+            storeVector (out + i, select (isZero, splat (0.0f), power));
+        }
+
+        return (tiny[0] | tiny[1] | tiny[2] | tiny[3]) == 0;
+    }
+
+    // out[i] = 10^(dB[i] / 20) for dB above floorDb, else exactly 0 (the decibel scale's silence),
+    // as juce::Decibels::decibelsToGain with that floor. For dB <= 0.
+    inline void decibelsToGain (const float* dB, float* out, int paddedCount, float floorDb) noexcept
+    {
+        for (int i = 0; i < paddedCount; i += vectorWidth)
+        {
+            const auto level = loadVector (dB + i);
+            // dB * 0.05 as JUCE forms it, then 10^x = 2^(x log2 10).
+            const auto gain = exp2 ((level * splat (0.05f)) * splat (3.32192809488736235f));
+            storeVector (out + i, select (level > splat (floorDb), gain, splat (0.0f)));
+        }
+    }
+   #else
+    inline bool powUnitBase (const float* t, const float* e, float* out, int paddedCount) noexcept
+    {
+        for (int i = 0; i < paddedCount; ++i)
+            out[i] = std::pow (t[i], e[i]);
+        return true;
+    }
+
+    inline void decibelsToGain (const float* dB, float* out, int paddedCount, float floorDb) noexcept
+    {
+        for (int i = 0; i < paddedCount; ++i)
+            out[i] = dB[i] > floorDb ? std::pow (10.0f, dB[i] * 0.05f) : 0.0f;
+    }
+   #endif
+}
