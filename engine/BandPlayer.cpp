@@ -168,16 +168,13 @@ struct BandPlayer::Chunk
     int start = 0;  // first sample of the run within the block
     int length = 0;
 
-    // Sized for whole vectors; the spare lanes hold harmless values.
-    alignas (16) float phase[chunkLength];
-    alignas (16) float t[chunkLength];        // position inside the segment, 0..1
-    alignas (16) float exponent[chunkLength]; // the segment's 8^-c, 1 for straight segments
-    alignas (16) float y0[chunkLength];
-    alignas (16) float rise[chunkLength];     // y1 - y0, 0 for a vertical step
-    alignas (16) float shaped[chunkLength];
-    alignas (16) float curve[chunkLength];
-    alignas (16) float decibels[chunkLength];
-    alignas (16) float gain[chunkLength];
+    // A run of the curve may start anywhere and writes whole vectors: one vector of slack.
+    static constexpr int capacity = chunkLength + 2 * vector_math::vectorWidth;
+
+    alignas (16) float phase[capacity];
+    alignas (16) float curve[capacity];
+    alignas (16) float decibels[capacity];
+    alignas (16) float gain[capacity];
 };
 
 void BandPlayer::renderBlock (juce::AudioBuffer<float>& buffer) noexcept
@@ -260,19 +257,35 @@ void BandPlayer::renderChunk (Chunk& chunk, const BlockSettings& settings, const
     const int padded = vector_math::paddedLength (n);
 
     // 1. The phase of every sample, then the phase after the run.
-    for (int i = 0; i < n; ++i)
+    if (settings.synced)
     {
-        if (settings.synced)
+        // From the block-start position in double precision, so long sessions do not drift. The
+        // position only grows, so floor (cycles) is carried and recomputed when it is passed.
+        auto cyclesAt = [&settings, &chunk] (int i)
         {
-            // From the block-start position in double precision, so long sessions do not drift.
-            const auto cycles = settings.syncedStartCycles + (double) (chunk.start + i) * settings.cyclesPerSample;
-            phase = (float) (cycles - std::floor (cycles));
+            return settings.syncedStartCycles + (double) (chunk.start + i) * settings.cyclesPerSample;
+        };
+
+        auto whole = std::floor (cyclesAt (0));
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto cycles = cyclesAt (i);
+
+            if (! (cycles < whole + 1.0 && cycles >= whole))
+                whole = std::floor (cycles);
+
+            phase = (float) (cycles - whole);
+            chunk.phase[i] = phase;
         }
+    }
 
-        chunk.phase[i] = phase;
-
-        if (! settings.synced)
+    else
+    {
+        for (int i = 0; i < n; ++i)
         {
+            chunk.phase[i] = phase;
+
             if (! settings.oneShot)
             {
                 phase += settings.phaseIncrement;
@@ -293,57 +306,49 @@ void BandPlayer::renderChunk (Chunk& chunk, const BlockSettings& settings, const
         }
     }
 
-    // 2. Each sample's segment, searched as evaluateCurve searches, and its place in it.
-    bool anyCurved = false;
+    // Spare lanes up to the next whole vector: harmless phases for the vector loops.
+    for (int i = n; i < padded + vector_math::vectorWidth; ++i)
+        chunk.phase[i] = 0.0f;
 
-    for (int i = 0; i < n; ++i)
+    // 2. The curve, a run of samples at a time: a run is the samples that stay in the segment
+    // the search found for its first sample, which is the segment evaluateCurve's search (cached
+    // segment first) finds for each of them too.
+    for (int i = 0; i < n;)
     {
-        const auto p = clampToUnit (chunk.phase[i]);
-        const auto k = (size_t) findCurveSegment (points, p, segmentHint);
-        segmentHint = (int) k;
+        const auto first = clampToUnit (chunk.phase[i]);
+        const auto k = findCurveSegment (points, first, segmentHint);
+        segmentHint = k;
 
-        const auto x0 = points.x[k];
-        const auto width = points.x[k + 1] - x0;
-        chunk.y0[i] = points.y[k];
+        const auto x0 = points.x[(size_t) k];
+        const auto x1 = points.x[(size_t) k + 1];
+        const bool lastSegment = k == curveSegmentCount - 1;
+
+        int end = i + 1;
+        while (end < n)
+        {
+            const auto p = clampToUnit (chunk.phase[end]);
+            if (! (p >= x0 && (lastSegment || p <= x1)))
+                break;
+            ++end;
+        }
+
+        const auto y0 = points.y[(size_t) k];
+        const auto width = x1 - x0;
 
         if (width < minimumCurveSegmentWidth)
         {
-            chunk.t[i] = 0.0f;
-            chunk.exponent[i] = 1.0f;
-            chunk.rise[i] = 0.0f;
-            continue;
+            for (int s = i; s < end; ++s)
+                chunk.curve[s] = y0;
+        }
+        else
+        {
+            const auto rise = points.y[(size_t) k + 1] - y0;
+            // pow (t, 1) is t: straight segments skip the power, as evaluateCurve does for c = 0.
+            const auto exponent = points.c[(size_t) k] == 0.0f ? 1.0f : segmentExponent[(size_t) k];
+            vector_math::shapeSegment (chunk.phase + i, end - i, x0, width, y0, rise, exponent, chunk.curve + i);
         }
 
-        chunk.t[i] = clampToUnit ((p - x0) / width);
-        chunk.rise[i] = points.y[k + 1] - points.y[k];
-        // pow (t, 1) is t: straight segments skip the power, as evaluateCurve does for c = 0.
-        chunk.exponent[i] = points.c[k] == 0.0f ? 1.0f : segmentExponent[k];
-        anyCurved = anyCurved || chunk.exponent[i] != 1.0f;
-    }
-
-    for (int i = n; i < padded; ++i)
-    {
-        chunk.t[i] = 1.0f;
-        chunk.exponent[i] = 1.0f;
-        chunk.y0[i] = 0.0f;
-        chunk.rise[i] = 0.0f;
-    }
-
-    // 3. The curve value: y0 + (y1 - y0) t^(8^-c).
-    if (anyCurved)
-    {
-        if (! vector_math::powUnitBase (chunk.t, chunk.exponent, chunk.shaped, padded))
-            for (int i = 0; i < n; ++i)
-                if (chunk.t[i] > 0.0f && chunk.t[i] < std::numeric_limits<float>::min())
-                    chunk.shaped[i] = std::pow (chunk.t[i], chunk.exponent[i]);
-
-        for (int i = 0; i < padded; ++i)
-            chunk.curve[i] = chunk.y0[i] + chunk.rise[i] * (chunk.exponent[i] == 1.0f ? chunk.t[i] : chunk.shaped[i]);
-    }
-    else
-    {
-        for (int i = 0; i < padded; ++i)
-            chunk.curve[i] = chunk.y0[i] + chunk.rise[i] * chunk.t[i];
+        i = end;
     }
 
     // 4. Depth and the decibel map: curve 0..1 onto -100 d^2 .. 0 dB.

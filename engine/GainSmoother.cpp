@@ -1,6 +1,8 @@
 #include "engine/GainSmoother.h"
 
 #include <algorithm>
+
+#include <juce_core/juce_core.h>
 #include <cmath>
 
 namespace
@@ -47,11 +49,30 @@ void GainSmoother::processInPlace (float* values, int numSamples) noexcept
     auto s2 = stage2;
     const auto k = coefficient;
 
+    // Each stage moves toward its input by a fraction k of 0..1, so it never falls below the
+    // lowest of its own value and its inputs. When all of those are well above the silence
+    // floor the flush cannot fire and the loop runs without it, with the same results.
+    auto lowest = juce::jmin (s1, s2);
     for (int i = 0; i < numSamples; ++i)
+        lowest = juce::jmin (lowest, values[i]);
+
+    if (lowest > 1.0e-10f && k > 0.0f && k <= 1.0f)
     {
-        s1 = flushTiny (s1 + (values[i] - s1) * k);
-        s2 = flushTiny (s2 + (s1 - s2) * k);
-        values[i] = s2;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            s1 = s1 + (values[i] - s1) * k;
+            s2 = s2 + (s1 - s2) * k;
+            values[i] = s2;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            s1 = flushTiny (s1 + (values[i] - s1) * k);
+            s2 = flushTiny (s2 + (s1 - s2) * k);
+            values[i] = s2;
+        }
     }
 
     stage1 = s1;

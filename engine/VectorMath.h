@@ -104,25 +104,57 @@ namespace vector_math
         return __builtin_convertvector (k, F4) + lnM * splat (1.44269504088896341f);
     }
 
-    // out[i] = t[i]^e[i] for t in [0, 1] and e > 0; t = 0 gives 0 and t = 1 gives 1 exactly.
-    // Returns false when some t lay strictly between 0 and the smallest normal float, where the
-    // logarithm above does not hold; the caller then recomputes those samples with std::pow.
-    inline bool powUnitBase (const float* t, const float* e, float* out, int paddedCount) noexcept
+    inline F4 clampToUnit (F4 v) noexcept
     {
+        // NaN compares false and lands on 0, as the scalar clamp does.
+        return select (v > splat (0.0f), select (v < splat (1.0f), v, splat (1.0f)), splat (0.0f));
+    }
+
+    // One curve segment over a run of phases: out[i] = y0 + rise * t^exponent with
+    // t = clamp ((clamp (phase[i]) - x0) / width), both clamps to 0..1, exactly as evaluateCurve
+    // forms it; exponent 1 takes t itself. Reads and writes whole vectors from phase and out, so
+    // both need paddedLength (count) valid slots.
+    inline void shapeSegment (const float* phase, int count, float x0, float width, float y0, float rise,
+                              float exponent, float* out) noexcept
+    {
+        const bool straight = exponent == 1.0f;
+        const bool eighthPower = exponent == 8.0f;
         auto tiny = splatInt (0);
 
-        for (int i = 0; i < paddedCount; i += vectorWidth)
+        for (int i = 0; i < count; i += vectorWidth)
         {
-            const auto base = loadVector (t + i);
-            const auto isZero = base <= splat (0.0f);
-            tiny |= (base < splat (1.17549435e-38f)) & ~isZero;
+            const auto p = clampToUnit (loadVector (phase + i));
+            auto t = clampToUnit ((p - splat (x0)) / splat (width));
 
-            const auto safeBase = select (isZero, splat (1.0f), base);
-            const auto power = exp2 (loadVector (e + i) * log2 (safeBase));
-            storeVector (out + i, select (isZero, splat (0.0f), power));
+            if (eighthPower)
+            {
+                // c = -1, the steepest late curve: three squarings, no logarithm.
+                const auto t2 = t * t;
+                const auto t4 = t2 * t2;
+                t = t4 * t4;
+            }
+            else if (! straight)
+            {
+                const auto isZero = t <= splat (0.0f);
+                tiny |= (t < splat (1.17549435e-38f)) & ~isZero;
+                const auto safeBase = select (isZero, splat (1.0f), t);
+                t = select (isZero, splat (0.0f), exp2 (splat (exponent) * log2 (safeBase)));
+            }
+
+            storeVector (out + i, splat (y0) + splat (rise) * t);
         }
 
-        return (tiny[0] | tiny[1] | tiny[2] | tiny[3]) == 0;
+        // Between 0 and the smallest normal float the logarithm above does not hold: those
+        // samples, which a phase practically never produces, take std::pow.
+        if ((tiny[0] | tiny[1] | tiny[2] | tiny[3]) != 0)
+            for (int i = 0; i < count; ++i)
+            {
+                const auto p = phase[i] > 0.0f ? (phase[i] < 1.0f ? phase[i] : 1.0f) : 0.0f;
+                const auto ratio = (p - x0) / width;
+                const auto t = ratio > 0.0f ? (ratio < 1.0f ? ratio : 1.0f) : 0.0f;
+                if (t > 0.0f && t < 1.17549435e-38f)
+                    out[i] = y0 + rise * std::pow (t, exponent);
+            }
     }
 
     // out[i] = 10^(dB[i] / 20) for dB above floorDb, else exactly 0 (the decibel scale's silence),
@@ -138,11 +170,16 @@ namespace vector_math
         }
     }
    #else
-    inline bool powUnitBase (const float* t, const float* e, float* out, int paddedCount) noexcept
+    inline void shapeSegment (const float* phase, int count, float x0, float width, float y0, float rise,
+                              float exponent, float* out) noexcept
     {
-        for (int i = 0; i < paddedCount; ++i)
-            out[i] = std::pow (t[i], e[i]);
-        return true;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto p = phase[i] > 0.0f ? (phase[i] < 1.0f ? phase[i] : 1.0f) : 0.0f;
+            const auto ratio = (p - x0) / width;
+            const auto t = ratio > 0.0f ? (ratio < 1.0f ? ratio : 1.0f) : 0.0f;
+            out[i] = y0 + rise * (exponent == 1.0f ? t : std::pow (t, exponent));
+        }
     }
 
     inline void decibelsToGain (const float* dB, float* out, int paddedCount, float floorDb) noexcept
