@@ -47,6 +47,27 @@ public:
         return size1 + size2;
     }
 
+    // Reader thread. Hands every sample ready now to consume (const float* samples, int count),
+    // oldest first, as at most two runs of the ring, then frees them; returns how many. Never
+    // reads past what the writer has finished, so a full ring is drained whole and the writer
+    // can fill it again at once.
+    template <typename Consumer>
+    int readAll (Consumer&& consume)
+    {
+        const int ready = fifo.getNumReady();
+        if (ready <= 0)
+            return 0;
+
+        int start1, size1, start2, size2;
+        fifo.prepareToRead (ready, start1, size1, start2, size2);
+        if (size1 > 0)
+            consume (buffer.data() + start1, size1);
+        if (size2 > 0)
+            consume (buffer.data() + start2, size2);
+        fifo.finishedRead (size1 + size2);
+        return size1 + size2;
+    }
+
     int getNumReady() const noexcept { return fifo.getNumReady(); }
     int getFreeSpace() const noexcept { return fifo.getFreeSpace(); }
 

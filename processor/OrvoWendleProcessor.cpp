@@ -4,6 +4,7 @@
 #include "processor/StateMigration.h"
 #include "processor/StateXml.h"
 
+#include "editor/OrvoWendleEditor.h"
 #include "editor/SettingsStore.h"
 
 OrvoWendleProcessor::OrvoWendleProcessor()
@@ -70,7 +71,7 @@ bool OrvoWendleProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* OrvoWendleProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new OrvoWendleEditor (*this);
 }
 
 bool OrvoWendleProcessor::hasEditor() const { return true; }

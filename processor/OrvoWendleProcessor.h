@@ -61,6 +61,9 @@ public:
     bool isWendleEnabled (int band) const;
     bool isTriggerMode (int band) const;
 
+    // The process-wide update service this instance shares with every other one.
+    std::shared_ptr<wendle::update::Service> getUpdateService() const { return updateService; }
+
     SampleFifo outputFifo;
 
 private:

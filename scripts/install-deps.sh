@@ -6,10 +6,10 @@ packages=(
     build-essential cmake pkg-config git
     juce-modules-source
     libasound2-dev libcurl4-gnutls-dev libfreetype-dev libfontconfig1-dev libgl-dev
-    libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
+    libx11-dev libxext-dev libxcomposite-dev libxinerama-dev libxrandr-dev libxcursor-dev
     libpng-dev libjpeg-dev zlib1g-dev libfftw3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth fonts-dejavu-core python3
+    xvfb xauth fonts-dejavu-core fonts-dejavu-extra python3
 )
 
 missing=()

@@ -29,6 +29,18 @@ namespace wendle::test
         return result;
     }
 
+    // What is wrong with a run that should have refused its arguments: exit code 2 and a single
+    // line "wendle-host: ..." of output. Empty when it did just that.
+    inline juce::String whyNotRefused (const HostResult& result)
+    {
+        if (result.exitCode != 2)
+            return "exit code " + juce::String (result.exitCode) + ", output: " + result.output;
+        if (! result.output.startsWith ("wendle-host: ")
+            || juce::StringArray::fromLines (result.output.trim()).size() != 1)
+            return "not one line starting 'wendle-host: ': " + result.output;
+        return {};
+    }
+
     // A scratch folder removed at the end of the test.
     struct ScratchFolder
     {

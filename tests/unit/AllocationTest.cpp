@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/widgets/SpectrumAnalyzerComponent.h"
 #include "processor/OrvoWendleProcessor.h"
+#include "support/ParameterHost.h"
 #include "unit/EngineFixture.h"
 
 #include <atomic>
@@ -284,4 +286,30 @@ TEST (AudioThreadAllocations, ProcessorBlockAllocatesNothingOncePrepared)
         counted = scope.count();
     }
     EXPECT_EQ (counted, 0);
+}
+
+TEST (EditorFrameAllocations, AnalyserFeedAllocatesNothing)
+{
+    skipWithoutCounting();
+    if (IsSkipped())
+        return;
+
+    ParameterHost host;
+    SampleFifo fifo;
+    SpectrumAnalyzerComponent analyser { fifo, juce::Colours::orange };
+    analyser.getSampleRate = [] { return 44100.0; };
+    analyser.setParameterTree (&host.apvts);
+    analyser.setBounds (0, 0, 984, 62);
+
+    std::vector<float> samples ((size_t) SampleFifo::capacity, 0.3f);
+    long counted = 0;
+    for (int n : { SampleFifo::capacity, 1000, 30, 2048 })
+    {
+        fifo.push (samples.data(), n);
+        AllocationScope scope;
+        analyser.drainOutputFifo();
+        counted += scope.count();
+    }
+    EXPECT_EQ (counted, 0);
+    EXPECT_EQ (fifo.getNumReady(), 0);
 }

@@ -1,15 +1,19 @@
 // wendle-host: loads a VST3 bundle through JUCE's VST3 hosting, the way a DAW does, and reports
-// on it, renders audio through it or round-trips its state.
+// on it, renders audio through it, round-trips its state or photographs its editor.
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "DesktopCapture.h"
 #include "SignalGenerator.h"
+#include "Snapshot.h"
+#include "Transport.h"
 
 #include <cmath>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace
 {
@@ -21,11 +25,24 @@ namespace
                      [--rate HZ] [--block N] [--vary-blocks] [--bpm B] [--playing] [--ppq START]
                      [--set PARAM=VALUE ...] [--state FILE]
                      [--sidechain SC.wav | --sc-gen NAME] [--bypass]
+                     [--mix-in DRY.wav | --mix-gen NAME] [--mix-gain DB]
   wendle-host state BUNDLE (--save FILE | --load FILE) [--set PARAM=VALUE ...]
+  wendle-host snapshot BUNDLE --out FILE.png [--width W] [--theme dark|light] [--band 0|1|2]
+                     [--in IN.wav | --gen NAME] [--seconds S] [--rate HZ] [--block N]
+                     [--bpm B] [--playing] [--ppq START] [--set PARAM=VALUE ...] [--state FILE]
+                     [--sidechain SC.wav | --sc-gen NAME] [--bypass]
+
+snapshot plays the audio through the plug-in in real time for S seconds (default 3) with its own
+editor open in a desktop window, then writes a PNG of the window. It needs an X display (run it
+under xvfb-run when there is none). The plug-in runs with a temporary home folder of its own whose
+settings hold only the theme (default dark), so your own settings are neither used nor changed.
+--width asks the editor for W x round(W * 662 / 1020); --band sets the band the editor opens on
+(the plug-in shows the low or high band only while that band is active).
 
 PARAM is a parameter ID (wendle_depth_mid) or the name the host shows (Depth (Mid)).
 VALUE is in the parameter's own units or a choice text (Sync, Transient, On); @0.25 sets the
-normalised value. Generated signals: )";
+normalised value. render --mix-in / --mix-gen adds a dry signal to the output after the plug-in
+(at --mix-gain dB, default 0), e.g. the kick that drives the sidechain. Generated signals: )";
 
     struct UsageError
     {
@@ -35,8 +52,12 @@ normalised value. Generated signals: )";
     struct Options
     {
         String command, bundle, out, in, gen, sidechainFile, sidechainGen, stateFile, saveFile, loadFile;
+        String mixFile, mixGen;
+        double mixGainDb = 0.0;
+        String theme;
         double rate = 48000.0, bpm = 120.0, seconds = 8.0, startPpq = 0.0;
-        int block = 512;
+        int block = 512, width = 0, band = -1;
+        bool secondsGiven = false;
         bool playing = false, varyBlocks = false, bypass = false;
         juce::StringArray sets;
     };
@@ -57,7 +78,7 @@ normalised value. Generated signals: )";
         Options o;
         o.command = args[0];
         o.bundle = args[1];
-        if (o.command != "info" && o.command != "render" && o.command != "state")
+        if (o.command != "info" && o.command != "render" && o.command != "state" && o.command != "snapshot")
             throw UsageError { "unknown command '" + o.command + "'" };
 
         for (int i = 2; i < args.size(); ++i)
@@ -79,9 +100,15 @@ normalised value. Generated signals: )";
             else if (a == "--save") o.saveFile = value();
             else if (a == "--load") o.loadFile = value();
             else if (a == "--set") o.sets.add (value());
+            else if (a == "--mix-in") o.mixFile = value();
+            else if (a == "--mix-gen") o.mixGen = value();
+            else if (a == "--mix-gain") o.mixGainDb = parseNumber (value(), a);
             else if (a == "--rate") o.rate = parseNumber (value(), a);
             else if (a == "--bpm") o.bpm = parseNumber (value(), a);
-            else if (a == "--seconds") o.seconds = parseNumber (value(), a);
+            else if (a == "--seconds") { o.seconds = parseNumber (value(), a); o.secondsGiven = true; }
+            else if (a == "--width") o.width = (int) parseNumber (value(), a);
+            else if (a == "--band") o.band = (int) parseNumber (value(), a);
+            else if (a == "--theme") o.theme = value();
             else if (a == "--ppq") o.startPpq = parseNumber (value(), a);
             else if (a == "--block") o.block = (int) parseNumber (value(), a);
             else if (a == "--playing") o.playing = true;
@@ -103,10 +130,35 @@ normalised value. Generated signals: )";
             if (! s.containsChar ('=') || s.upToFirstOccurrenceOf ("=", false, false).trim().isEmpty())
                 throw UsageError { "--set needs PARAM=VALUE, got '" + s + "'" };
 
-        if (o.command == "render")
+        if (o.command == "snapshot")
+        {
+            if (! o.secondsGiven)
+                o.seconds = 3.0;
+            if (o.seconds > 600.0)
+                throw UsageError { "snapshot --seconds must lie between 0 and 600" };
+            if (o.width != 0 && (o.width < 100 || o.width > 8192))
+                throw UsageError { "--width must lie between 100 and 8192" };
+            if (o.band < -1 || o.band > 2)
+                throw UsageError { "--band must be 0, 1 or 2" };
+            if (o.theme.isEmpty())
+                o.theme = "dark";
+            if (o.theme != "dark" && o.theme != "light")
+                throw UsageError { "--theme must be dark or light, got '" + o.theme + "'" };
+        }
+        else if (o.width != 0 || o.band != -1 || o.theme.isNotEmpty())
+            throw UsageError { "--width, --band and --theme are for snapshot only" };
+
+        if (o.mixFile.isNotEmpty() && o.mixGen.isNotEmpty())
+            throw UsageError { "give --mix-in or --mix-gen, not both" };
+        if (o.command != "render" && (o.mixFile.isNotEmpty() || o.mixGen.isNotEmpty()))
+            throw UsageError { "--mix-in and --mix-gen are for render only" };
+        if (o.mixGainDb < -120.0 || o.mixGainDb > 24.0)
+            throw UsageError { "--mix-gain must lie between -120 and 24 dB" };
+
+        if (o.command == "render" || o.command == "snapshot")
         {
             if (o.out.isEmpty())
-                throw UsageError { "render needs --out" };
+                throw UsageError { o.command + " needs --out" };
             if (o.in.isNotEmpty() && o.gen.isNotEmpty())
                 throw UsageError { "give --in or --gen, not both" };
             if (o.sidechainFile.isNotEmpty() && o.sidechainGen.isNotEmpty())
@@ -120,29 +172,8 @@ normalised value. Generated signals: )";
         return o;
     }
 
-    // A transport that plays from a start position at a fixed tempo in 4/4.
-    class FixedPlayHead : public juce::AudioPlayHead
-    {
-    public:
-        double bpm = 120.0, sampleRate = 48000.0, startPpq = 0.0;
-        bool playing = false;
-        juce::int64 samplePosition = 0;
-
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            const double seconds = samplePosition / sampleRate;
-            const double ppq = startPpq + (playing ? seconds * bpm / 60.0 : 0.0);
-            info.setBpm (bpm);
-            info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
-            info.setPpqPosition (ppq);
-            info.setPpqPositionOfLastBarStart (std::floor (ppq / 4.0) * 4.0);
-            info.setTimeInSamples (playing ? samplePosition : 0);
-            info.setTimeInSeconds (playing ? seconds : 0.0);
-            info.setIsPlaying (playing);
-            return info;
-        }
-    };
+    using wendle::host::BlockRouting;
+    using wendle::host::FixedPlayHead;
 
     struct Host
     {
@@ -318,7 +349,16 @@ normalised value. Generated signals: )";
             throw UsageError { "unknown signal '" + gen + "'" };
     }
 
-    int runRender (Host& host, const Options& o)
+    // The plug-in set up for playing, as render and snapshot share it: buses, signals, transport,
+    // prepared at the rate and block size, then the state file, the --set values and bypass.
+    struct Session
+    {
+        juce::AudioBuffer<float> input, sidechain;
+        FixedPlayHead playHead;
+        BlockRouting routing;
+    };
+
+    void prepareSession (Host& host, const Options& o, int length, Session& s)
     {
         auto& p = *host.plugin;
         const bool withSidechain = o.sidechainFile.isNotEmpty() || o.sidechainGen.isNotEmpty();
@@ -332,22 +372,19 @@ normalised value. Generated signals: )";
         if (! p.setBusesLayout (layout))
             throw UsageError { "the plug-in refused the bus layout" };
 
-        juce::AudioBuffer<float> input, sidechain;
-        getSignal (o.in, o.gen, o, (int) std::llround (o.seconds * o.rate), input);
-        const int length = input.getNumSamples();
+        getSignal (o.in, o.gen, o, length, s.input);
         if (withSidechain)
         {
-            getSignal (o.sidechainFile, o.sidechainGen, o, length, sidechain);
-            sidechain.setSize (2, length, true, true);
+            getSignal (o.sidechainFile, o.sidechainGen, o, s.input.getNumSamples(), s.sidechain);
+            s.sidechain.setSize (2, s.input.getNumSamples(), true, true);
         }
 
-        FixedPlayHead playHead;
-        playHead.bpm = o.bpm;
-        playHead.sampleRate = o.rate;
-        playHead.playing = o.playing;
-        playHead.startPpq = o.startPpq;
+        s.playHead.bpm = o.bpm;
+        s.playHead.sampleRate = o.rate;
+        s.playHead.playing = o.playing;
+        s.playHead.startPpq = o.startPpq;
 
-        p.setPlayHead (&playHead);
+        p.setPlayHead (&s.playHead);
         p.setRateAndBufferSizeDetails (o.rate, o.block);
         p.prepareToPlay (o.rate, o.block);
 
@@ -358,14 +395,36 @@ normalised value. Generated signals: )";
             if (auto* bypassParam = p.getBypassParameter())
                 bypassParam->setValueNotifyingHost (1.0f);
 
-        const int mainIns = p.getChannelCountOfBus (true, 0);
-        const int mainOuts = p.getChannelCountOfBus (false, 0);
-        const int sideIns = withSidechain ? p.getChannelCountOfBus (true, 1) : 0;
-        const int sideOffset = withSidechain ? p.getChannelIndexInProcessBlockBuffer (true, 1, 0) : 0;
-        const int channels = juce::jmax (mainIns + sideIns, mainOuts);
+        s.routing = BlockRouting::of (p, withSidechain);
+    }
 
-        juce::AudioBuffer<float> block (channels, o.block);
-        juce::AudioBuffer<float> output (mainOuts, length);
+    // The dry signal of --mix-in / --mix-gen added to the rendered output, channel for channel
+    // (a mono file feeds both); a shorter signal simply ends.
+    void addDrySignal (const juce::AudioBuffer<float>& dry, const Options& o, juce::AudioBuffer<float>& output)
+    {
+        if (dry.getNumChannels() == 0)
+            return;
+        const auto gain = juce::Decibels::decibelsToGain ((float) o.mixGainDb, -1000.0f);
+        const int n = juce::jmin (output.getNumSamples(), dry.getNumSamples());
+        for (int c = 0; c < output.getNumChannels(); ++c)
+            output.addFrom (c, 0, dry, juce::jmin (c, dry.getNumChannels() - 1), 0, n, gain);
+    }
+
+    int runRender (Host& host, const Options& o)
+    {
+        auto& p = *host.plugin;
+        Session session;
+        prepareSession (host, o, (int) std::llround (o.seconds * o.rate), session);
+        const auto& routing = session.routing;
+        const int length = session.input.getNumSamples();
+
+        // Read before rendering, so that a bad file stops the command before the work.
+        juce::AudioBuffer<float> dry;
+        if (o.mixFile.isNotEmpty() || o.mixGen.isNotEmpty())
+            getSignal (o.mixFile, o.mixGen, o, length, dry);
+
+        juce::AudioBuffer<float> block (routing.channels, o.block);
+        juce::AudioBuffer<float> output (routing.mainOuts, length);
         juce::MidiBuffer midi;
         juce::Random blockSizes (42);
 
@@ -378,18 +437,14 @@ normalised value. Generated signals: )";
             if (o.varyBlocks)
                 n = juce::jmin (n, 1 + blockSizes.nextInt (o.block));
 
-            block.setSize (channels, n, false, false, true);
-            block.clear();
-            for (int c = 0; c < juce::jmin (mainIns, 2); ++c)
-                block.copyFrom (c, 0, input, c, pos, n);
-            for (int c = 0; c < juce::jmin (sideIns, 2); ++c)
-                block.copyFrom (sideOffset + c, 0, sidechain, c, pos, n);
+            block.setSize (routing.channels, n, false, false, true);
+            routing.fill (block, session.input, session.sidechain, pos, n);
 
-            playHead.samplePosition = pos;
+            session.playHead.samplePosition = pos;
             p.processBlock (block, midi);
             midi.clear();
 
-            for (int c = 0; c < mainOuts; ++c)
+            for (int c = 0; c < routing.mainOuts; ++c)
                 output.copyFrom (c, pos, block, c, 0, n);
             pos += n;
 
@@ -404,6 +459,8 @@ normalised value. Generated signals: )";
         p.releaseResources();
         p.setPlayHead (nullptr);
 
+        addDrySignal (dry, o, output);
+
         const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile (o.out);
         outFile.deleteFile();
         auto stream = outFile.createOutputStream();
@@ -412,7 +469,7 @@ normalised value. Generated signals: )";
 
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (stream.get(), o.rate, (unsigned int) mainOuts, 32, {}, 0));
+            wav.createWriterFor (stream.get(), o.rate, (unsigned int) routing.mainOuts, 32, {}, 0));
         if (writer == nullptr)
             throw UsageError { "cannot write a WAV file to '" + o.out + "'" };
         stream.release();
@@ -421,6 +478,26 @@ normalised value. Generated signals: )";
 
         std::cout << "rendered\t" << length << " samples\t" << o.rate << " Hz\t" << outFile.getFullPathName()
                   << '\n';
+        return 0;
+    }
+
+    int runSnapshot (Host& host, const Options& o)
+    {
+        auto& p = *host.plugin;
+        // A second more than the playback; the player repeats the signal if it runs on.
+        Session session;
+        prepareSession (host, o, (int) std::llround ((o.seconds + 1.0) * o.rate), session);
+
+        wendle::host::SnapshotRequest request;
+        request.out = juce::File::getCurrentWorkingDirectory().getChildFile (o.out);
+        request.width = o.width;
+        request.band = o.band;
+        request.seconds = o.seconds;
+        request.block = o.block;
+        wendle::host::runSnapshot (p, session.playHead, session.routing, session.input, session.sidechain, request);
+
+        p.releaseResources();
+        p.setPlayHead (nullptr);
         return 0;
     }
 
@@ -461,8 +538,6 @@ normalised value. Generated signals: )";
 
 int main (int argc, char* argv[])
 {
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
@@ -476,6 +551,18 @@ int main (int argc, char* argv[])
     try
     {
         const auto options = parseArguments (args);
+
+        // Both before JUCE starts: the display before JUCE's X11 layer looks its atoms up, the
+        // home folder before the plug-in reads its settings.
+        std::optional<wendle::host::PrivateSettingsHome> privateHome;
+        if (options.command == "snapshot")
+        {
+            if (const auto error = wendle::host::desktop::openDisplay(); error.isNotEmpty())
+                throw std::runtime_error (error.toStdString());
+            privateHome.emplace (options.theme);
+        }
+
+        juce::ScopedJuceInitialiser_GUI juceInitialiser;
         Host host;
         host.load (options.bundle, options.rate, options.block);
 
@@ -483,6 +570,8 @@ int main (int argc, char* argv[])
             return runInfo (host);
         if (options.command == "render")
             return runRender (host, options);
+        if (options.command == "snapshot")
+            return runSnapshot (host, options);
         return runState (host, options);
     }
     catch (const UsageError& e)

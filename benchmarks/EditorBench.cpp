@@ -1,0 +1,108 @@
+// Cost of drawing the editor with JUCE's software renderer, with live content in the scope,
+// the spectrum and the curve (a beat played through the processor first). Counters:
+//   ms_per_frame     CPU milliseconds for one paint
+//   share_of_frame   that time as a share of one 30 Hz frame (33.3 ms)
+// EditorFullRepaint paints the whole window at the given width (content scaled by its
+// transform, as a host shows it). EditorTick runs one 30 Hz refresh and paints what a tick
+// repaints when only the scope, the playhead and the lamps change: the scope strip, the curve
+// editor and the band row, each at the window's scale.
+
+#include <benchmark/benchmark.h>
+
+#include "tests/support/EditorFixture.h"
+
+#include <memory>
+
+namespace
+{
+    constexpr double frameMs = 1000.0 / 30.0;
+
+    void ensureJuceIsInitialised()
+    {
+        static juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    }
+
+    std::unique_ptr<EditorFixture> makeLiveEditor (int width)
+    {
+        ensureJuceIsInitialised();
+        auto fixture = std::make_unique<EditorFixture>();
+        fixture->set ("band_low_active", 1.0f);
+        fixture->set ("band_high_active", 1.0f);
+        fixture->set ("wendle_trigger_high", 1.0f);
+        auto& editor = fixture->openEditor();
+        editor.setSize (width, juce::roundToInt (width * 662.0 / 1020.0));
+        fixture->play (2.0);
+        return fixture;
+    }
+
+    void paintInto (juce::Image& image, juce::Component& component, float scale)
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        component.paintEntireComponent (g, true);
+    }
+
+    void report (benchmark::State& state, double seconds, int frames)
+    {
+        const auto ms = seconds * 1000.0 / juce::jmax (1, frames);
+        state.counters["ms_per_frame"] = ms;
+        state.counters["share_of_frame"] = ms / frameMs;
+    }
+}
+
+static void EditorFullRepaint (benchmark::State& state)
+{
+    const auto width = (int) state.range (0);
+    auto fixture = makeLiveEditor (width);
+    auto& editor = *fixture->getEditor();
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+
+    double seconds = 0.0;
+    int frames = 0;
+    for (auto _ : state)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        paintInto (image, editor, 1.0f);
+        seconds += (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        ++frames;
+    }
+    report (state, seconds, frames);
+}
+BENCHMARK (EditorFullRepaint)->Arg (1020)->Arg (2040)->Unit (benchmark::kMillisecond)->Iterations (40);
+
+static void EditorTick (benchmark::State& state)
+{
+    const auto width = (int) state.range (0);
+    auto fixture = makeLiveEditor (width);
+    auto& editor = *fixture->getEditor();
+    const auto scale = editor.getContentScale();
+
+    auto imageFor = [scale] (juce::Component& c)
+    {
+        return juce::Image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale) + 1,
+                            juce::roundToInt ((float) c.getHeight() * scale) + 1, true);
+    };
+    auto scopeImage = imageFor (editor.getScope());
+    auto curveImage = imageFor (editor.getCurveEditor());
+    auto rowImage = imageFor (editor.getBandRow());
+
+    double seconds = 0.0;
+    int frames = 0;
+    for (auto _ : state)
+    {
+        // One tick's worth of audio arrives between frames, outside the timing.
+        state.PauseTiming();
+        fixture->play (1.0 / 30.0, false);
+        state.ResumeTiming();
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        editor.refreshNow();
+        paintInto (scopeImage, editor.getScope(), scale);
+        paintInto (curveImage, editor.getCurveEditor(), scale);
+        paintInto (rowImage, editor.getBandRow(), scale);
+        seconds += (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        ++frames;
+    }
+    report (state, seconds, frames);
+}
+BENCHMARK (EditorTick)->Arg (1020)->Arg (2040)->Unit (benchmark::kMillisecond)->Iterations (60);

@@ -1,0 +1,427 @@
+#include "editor/OrvoWendleEditor.h"
+
+#include "editor/Palette.h"
+#include "editor/SettingsStore.h"
+#include "processor/OrvoWendleProcessor.h"
+#include "processor/ParameterLayout.h"
+
+#include <cmath>
+
+namespace
+{
+    juce::Colour colourOfBand (int band)
+    {
+        return wendle::theme::bandColour (band);
+    }
+}
+
+//==============================================================================
+void OrvoWendleEditor::ContentPanel::paint (juce::Graphics& g)
+{
+    if (paintContent)
+        paintContent (g);
+}
+
+void OrvoWendleEditor::ContentPanel::resized()
+{
+    if (layoutContent)
+        layoutContent();
+}
+
+//==============================================================================
+OrvoWendleEditor::OrvoWendleEditor (OrvoWendleProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      processor (p),
+      analyser (p.outputFifo, colourOfBand (p.getSelectedBandForDisplay())),
+      curveEditor (p),
+      shapeStrip (curveEditor, p.undoManager, [this] { flushParameters(); }),
+      bandRow (p),
+      scope (p.engine.scope)
+{
+    lookAndFeel.setPaletteColours();
+
+    // The saved theme becomes the process-wide palette before anything paints.
+    wendle::settings::loadThemeConfig().apply();
+    lookAndFeel.setPaletteColours();
+    setLookAndFeel (&lookAndFeel);
+
+    content.layoutContent = [this] { layoutContent(); };
+    content.paintContent = [this] (juce::Graphics& g) { paintContent (g); };
+    addAndMakeVisible (content);
+
+    // Every press and release anywhere in the window reaches mouseDown / mouseUp, so each
+    // gesture on any widget becomes one undo step.
+    addMouseListener (this, true);
+    setWantsKeyboardFocus (true);
+
+    headerBar.onUndo = [this] { undo(); };
+    headerBar.onRedo = [this] { redo(); };
+    headerBar.onThemes = [this] { toggleThemePanel(); };
+    headerBar.setUndoRedoEnabled (processor.undoManager.canUndo(), processor.undoManager.canRedo());
+    content.addAndMakeVisible (headerBar);
+
+    analyser.setBackgroundColour (Palette::panel);
+    analyser.getSampleRate = [this] { return processor.getSampleRate(); };
+    analyser.setParameterTree (&processor.apvts);
+    analyser.onBandSelected = [this] (Band band) { selectBand (band); };
+    content.addAndMakeVisible (analyser);
+    content.addAndMakeVisible (curveEditor);
+    content.addAndMakeVisible (shapeStrip);
+
+    bandRow.onGridChanged = [this] { curveEditor.repaint(); };
+    content.addAndMakeVisible (bandRow);
+    scope.onBandSelected = [this] (Band band) { selectBand (band); };
+    content.addAndMakeVisible (scope);
+
+    if (auto service = processor.getUpdateService())
+        service->checkOnce();
+
+    const auto stored = processor.getSelectedBandForDisplay();
+    selectBand (processor.isBandActive (stored) ? stored : 1);
+
+    onThemeChanged (wendle::theme::getThemeConfig());
+
+    setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
+    if (auto* windowConstrainer = getConstrainer())
+        windowConstrainer->setFixedAspectRatio (aspectRatio);
+
+    const auto width = clampSavedWidth (wendle::settings::loadWindowWidth());
+    setSize (width, juce::roundToInt ((double) width * designHeight / designWidth));
+
+    setResizable (true, false);
+    cornerResizer = std::make_unique<juce::ResizableCornerComponent> (this, getConstrainer());
+    addAndMakeVisible (*cornerResizer);
+    cornerResizer->setAlwaysOnTop (true);
+    resized();
+
+    startTimerHz (30);
+}
+
+OrvoWendleEditor::~OrvoWendleEditor()
+{
+    stopTimer();
+    content.layoutContent = nullptr;
+    content.paintContent = nullptr;
+    wendle::settings::saveWindowWidth (getWidth());
+    setLookAndFeel (nullptr);
+    cornerResizer.reset();
+    updateBanner.reset();
+    themePanel.reset();
+}
+
+int OrvoWendleEditor::clampSavedWidth (int width) noexcept
+{
+    return (width >= minWidth && width <= maxWidth) ? width : designWidth;
+}
+
+float OrvoWendleEditor::getContentScale() const noexcept
+{
+    return juce::jmin ((float) getHeight() / (float) designHeight, (float) getWidth() / (float) designWidth);
+}
+
+//==============================================================================
+void OrvoWendleEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (Palette::background);
+}
+
+void OrvoWendleEditor::resized()
+{
+    const auto scale = getContentScale();
+    if (scale > 0.0f)
+    {
+        content.setBounds (0, 0, designWidth, designHeight);
+        content.setTransform (juce::AffineTransform::scale (scale));
+    }
+
+    if (cornerResizer != nullptr)
+        cornerResizer->setBounds (getWidth() - 16, getHeight() - 16, 16, 16);
+
+    if (themePanel != nullptr)
+        themePanel->setBounds (getLocalBounds());
+    if (updateBanner != nullptr)
+        updateBanner->setBounds (getLocalBounds());
+}
+
+void OrvoWendleEditor::layoutContent()
+{
+    auto area = content.getLocalBounds();
+
+    // Each slice comes off the top, at most what is left; the widget gets it inset by 12 on
+    // either side, and nothing narrower than 25 pixels.
+    auto slice = [&area] (int height)
+    {
+        auto s = area.removeFromTop (juce::jmax (0, juce::jmin (height, area.getHeight())));
+        s = s.reduced (juce::jmin (12, s.getWidth() / 2), 0);
+        return s.getWidth() <= 24 ? s.withWidth (0) : s;
+    };
+
+    headerBar.setBounds (slice (34));
+    slice (12);
+    scope.setBounds (slice (100));
+    slice (10);
+    bandRow.setBounds (slice (132));
+    slice (10);
+    shapeStrip.setBounds (slice (38));
+    slice (10);
+    slice (4);
+    cardBounds = slice (area.getHeight());
+
+    const auto c = cardBounds.toFloat();
+    auto inner = juce::Rectangle<float> (c.getX() + 4.0f, c.getY() + 4.0f,
+                                         juce::jmax (c.getWidth() - 4.0f, 0.0f) - 8.0f,
+                                         juce::jmax (c.getHeight() - 4.0f, 0.0f) - 8.0f);
+    auto innerInt = juce::Rectangle<int> (juce::roundToInt (inner.getX()), juce::roundToInt (inner.getY()),
+                                          juce::jmax (0, juce::roundToInt (inner.getWidth())),
+                                          juce::jmax (0, juce::roundToInt (inner.getHeight())));
+
+    analyser.setBounds (innerInt.removeFromTop (juce::jmin (62, innerInt.getHeight())));
+    innerInt.removeFromTop (juce::jmin (1, innerInt.getHeight()));
+    curveEditor.setBounds (innerInt);
+}
+
+void OrvoWendleEditor::paintContent (juce::Graphics& g)
+{
+    g.fillAll (Palette::background);
+
+    const auto card = cardBounds.toFloat();
+    const auto w = juce::jmax (card.getWidth() - 4.0f, 0.0f);
+    const auto h = juce::jmax (card.getHeight() - 4.0f, 0.0f);
+
+    g.setColour (Palette::shadow);
+    g.fillRect (card.getX() + 4.0f, card.getY() + 4.0f, w, h);
+
+    const juce::Rectangle<float> face (card.getX(), card.getY(), w, h);
+    g.setColour (Palette::buttonFill);
+    g.fillRect (face);
+    g.setColour (Palette::outline);
+    g.drawRect (face, 2.0f);
+
+    g.setColour (Palette::panel);
+    g.fillRect (card.getX() + 4.0f, card.getY() + 4.0f, juce::jmax (w - 8.0f, 0.0f), juce::jmax (h - 8.0f, 0.0f));
+
+    g.setColour (Palette::outline.withAlpha (0.35f));
+    g.fillRect (card.getX() + 4.0f, (float) analyser.getBottom(), juce::jmax (w - 8.0f, 0.0f), 1.0f);
+}
+
+//==============================================================================
+void OrvoWendleEditor::timerCallback()
+{
+    if (! processor.isBandActive (selectedBand))
+        selectBand (1);
+
+    const auto playhead = processor.engine.getPlayheadSnapshot (selectedBand);
+    curveEditor.setPlayhead (playhead.phase, playhead.curveValue);
+    curveEditor.repaint();
+
+    headerBar.setUndoRedoEnabled (processor.undoManager.canUndo(), processor.undoManager.canRedo());
+
+    std::array<bool, 3> active {}, trigger {}, enabled {};
+    for (int b = 0; b < 3; ++b)
+    {
+        active[(size_t) b] = processor.isBandActive (b);
+        trigger[(size_t) b] = active[(size_t) b] && processor.isTriggerMode (b);
+        enabled[(size_t) b] = processor.isWendleEnabled (b);
+    }
+    scope.setBandStates (active, trigger, enabled);
+
+    bandRow.tick();
+
+    showUpdateBannerIfNeeded();
+}
+
+void OrvoWendleEditor::selectBand (int band)
+{
+    selectedBand = band;
+    processor.selectedBand.exchange (band);
+
+    curveEditor.setBand (band);
+    bandRow.setBand (band);
+    analyser.setSelectedBand (band);
+    analyser.repaint();
+    scope.setBand (band);
+
+    applyBandColour (band);
+    repaint();
+}
+
+void OrvoWendleEditor::applyBandColour (int band)
+{
+    const auto colour = colourOfBand (band);
+    const auto strong = wendle::theme::ensureContrast (colour, Palette::background, wendle::theme::accentContrast);
+
+    analyser.setDisplayColour (colour);
+    analyser.repaint();
+    shapeStrip.setAccentColour (colour);
+    bandRow.setBandColour (colour, strong);
+    headerBar.setBand (band, colour);
+}
+
+void OrvoWendleEditor::onThemeChanged (const wendle::theme::ThemeConfig& config)
+{
+    config.apply();
+    lookAndFeel.setPaletteColours();
+
+    analyser.setBackgroundColour (Palette::panel);
+    analyser.repaint();
+
+    headerBar.applyColours();
+    shapeStrip.refreshColours();
+    bandRow.applyLabelColours();
+    if (updateBanner != nullptr)
+        updateBanner->applyThemeColours();
+
+    applyBandColour (selectedBand);
+    sendLookAndFeelChange();
+    repaint();
+}
+
+void OrvoWendleEditor::toggleThemePanel()
+{
+    if (themePanel != nullptr)
+    {
+        wendle::theme::getThemeConfig().save();
+        removeChildComponent (themePanel.get());
+        themePanel.reset();
+        grabKeyboardFocus();
+        return;
+    }
+
+    themePanel = std::make_unique<WendleThemePanel> (wendle::theme::getThemeConfig(), processor.getUpdateService().get());
+    themePanel->onThemeChanged = [this] (const wendle::theme::ThemeConfig& config) { onThemeChanged (config); };
+    themePanel->onClose = [this] { toggleThemePanel(); };
+    themePanel->onShowUpdate = [this]
+    {
+        toggleThemePanel();
+        bannerShown = false;
+        showUpdateBannerIfNeeded();
+    };
+    themePanel->onSaveDefault = [this] { return processor.saveDefaultState(); };
+    themePanel->onDeleteDefault = [this] { return processor.deleteDefaultState(); };
+    themePanel->onHasDefault = [this] { return processor.hasDefaultState(); };
+
+    addAndMakeVisible (*themePanel);
+    themePanel->setBounds (getLocalBounds());
+    if (cornerResizer != nullptr)
+        cornerResizer->toFront (false);
+    if (isShowing())
+        themePanel->grabKeyboardFocus();
+}
+
+void OrvoWendleEditor::toggleSelectedBandEnabled()
+{
+    auto* parameter = processor.apvts.getParameter ("wendle_enabled" + bandSuffix (selectedBand));
+    if (parameter == nullptr)
+        return;
+
+    processor.undoManager.beginNewTransaction ("Toggle " + bandDisplayName (selectedBand) + " wendle");
+
+    const auto value = parameter->getValue();
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (value >= 0.5f ? 0.0f : 1.0f);
+    parameter->endChangeGesture();
+
+    flushParameters();
+}
+
+void OrvoWendleEditor::showUpdateBannerIfNeeded()
+{
+    if (bannerShown || updateBanner != nullptr)
+        return;
+
+    auto service = processor.getUpdateService();
+    if (service == nullptr)
+        return;
+
+    const auto snapshot = service->getSnapshot();
+    if (snapshot.status != wendle::update::UpdateStatus::updateAvailable || snapshot.entries.empty())
+        return;
+
+    bannerShown = true;
+
+    const auto& newest = snapshot.entries.front();
+    if (newest.version == wendle::settings::loadDismissedVersion())
+        return;
+
+    updateBanner = std::make_unique<UpdateOverlay> (newest);
+    // The banner calls this last and touches nothing of itself afterwards, so it can go at once.
+    updateBanner->onClose = [this]
+    {
+        if (updateBanner != nullptr)
+        {
+            removeChildComponent (updateBanner.get());
+            updateBanner.reset();
+        }
+    };
+    addAndMakeVisible (*updateBanner);
+    updateBanner->setBounds (getLocalBounds());
+    updateBanner->toFront (true);
+}
+
+//==============================================================================
+void OrvoWendleEditor::flushParameters()
+{
+    // Writes every parameter's current value into the state tree, so that the undo manager
+    // has recorded them all.
+    processor.apvts.copyState();
+}
+
+void OrvoWendleEditor::undo()
+{
+    flushParameters();
+    processor.undoManager.undo();
+}
+
+void OrvoWendleEditor::redo()
+{
+    processor.undoManager.redo();
+}
+
+void OrvoWendleEditor::mouseDown (const juce::MouseEvent&)
+{
+    processor.undoManager.beginNewTransaction();
+}
+
+void OrvoWendleEditor::mouseUp (const juce::MouseEvent&)
+{
+    flushParameters();
+}
+
+bool OrvoWendleEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    const auto plain = ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown();
+    const auto code = key.getKeyCode();
+    const auto letter = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) code);
+
+    if (plain && code >= '1' && code <= '3')
+    {
+        const auto band = code - '1';
+        if (processor.isBandActive (band))
+            selectBand (band);
+        return true;
+    }
+
+    if (plain && code == '0')
+    {
+        toggleSelectedBandEnabled();
+        return true;
+    }
+
+    if (mods.isCtrlDown() && letter == 'Z')
+    {
+        if (mods.isShiftDown())
+            redo();
+        else
+            undo();
+        return true;
+    }
+
+    if (mods.isCtrlDown() && letter == 'Y')
+    {
+        redo();
+        return true;
+    }
+
+    return false;
+}
