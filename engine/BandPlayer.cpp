@@ -256,28 +256,34 @@ void BandPlayer::renderChunk (Chunk& chunk, const BlockSettings& settings, const
     const int n = chunk.length;
     const int padded = vector_math::paddedLength (n);
 
+    if (n <= 0 || n > chunkLength)
+        return;
+
     // 1. The phase of every sample, then the phase after the run.
     if (settings.synced)
     {
-        // From the block-start position in double precision, so long sessions do not drift. The
-        // position only grows, so floor (cycles) is carried and recomputed when it is passed.
-        auto cyclesAt = [&settings, &chunk] (int i)
-        {
-            return settings.syncedStartCycles + (double) (chunk.start + i) * settings.cyclesPerSample;
-        };
-
-        auto whole = std::floor (cyclesAt (0));
+        // From the block-start position in double precision, so long sessions do not drift.
+        double cycles[chunkLength];
 
         for (int i = 0; i < n; ++i)
+            cycles[i] = settings.syncedStartCycles + (double) (chunk.start + i) * settings.cyclesPerSample;
+
+        // The position only grows, so when the run's last sample is still in the cycle of its
+        // first, every fraction subtracts the same whole number of cycles.
+        const auto whole = std::floor (cycles[0]);
+
+        if (cycles[n - 1] < whole + 1.0 && cycles[0] >= whole && cycles[n - 1] >= cycles[0])
         {
-            const auto cycles = cyclesAt (i);
-
-            if (! (cycles < whole + 1.0 && cycles >= whole))
-                whole = std::floor (cycles);
-
-            phase = (float) (cycles - whole);
-            chunk.phase[i] = phase;
+            for (int i = 0; i < n; ++i)
+                chunk.phase[i] = (float) (cycles[i] - whole);
         }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                chunk.phase[i] = (float) (cycles[i] - std::floor (cycles[i]));
+        }
+
+        phase = chunk.phase[n - 1];
     }
 
     else
@@ -323,14 +329,7 @@ void BandPlayer::renderChunk (Chunk& chunk, const BlockSettings& settings, const
         const auto x1 = points.x[(size_t) k + 1];
         const bool lastSegment = k == curveSegmentCount - 1;
 
-        int end = i + 1;
-        while (end < n)
-        {
-            const auto p = clampToUnit (chunk.phase[end]);
-            if (! (p >= x0 && (lastSegment || p <= x1)))
-                break;
-            ++end;
-        }
+        const int end = vector_math::segmentRunEnd (chunk.phase, i + 1, n, x0, lastSegment ? 2.0f : x1);
 
         const auto y0 = points.y[(size_t) k];
         const auto width = x1 - x0;

@@ -1,8 +1,8 @@
 #include "engine/GainSmoother.h"
 
-#include <algorithm>
+#include "engine/VectorMath.h"
 
-#include <juce_core/juce_core.h>
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -33,6 +33,7 @@ void GainSmoother::setTime (double sampleRate, float ms) noexcept
     const auto timeConstantSamples = std::max (minimumTimeMs, (double) ms) * 0.001
                                      / ninetyPercentTimeConstants * sampleRate;
     coefficient = (float) (1.0 - std::exp (-1.0 / timeConstantSamples));
+    updateBlockCoefficients();
 }
 
 float GainSmoother::process (float x) noexcept
@@ -44,39 +45,83 @@ float GainSmoother::process (float x) noexcept
 
 void GainSmoother::processInPlace (float* values, int numSamples) noexcept
 {
+    if (numSamples <= 0)
+        return;
+
     // The stages as locals, so the recursion stays in registers.
     auto s1 = stage1;
     auto s2 = stage2;
+    int i = 0;
+
+   #if WENDLE_VECTOR_MATH
+    using namespace vector_math;
+
+    // Both stages run on their distance from the run's first input, so a gain that holds still
+    // (the smoother settled on it) stays exactly that gain instead of picking up rounding.
+    const auto reference = values[0];
+    const auto r = splat (reference);
+    const auto decayLanes = loadVector (decay);
+    const F4 feedLanes[4] { loadVector (feed[0]), loadVector (feed[1]), loadVector (feed[2]), loadVector (feed[3]) };
+    const auto floor = splat (silenceFloor);
+
+    // The four inputs' share of the next four values, each input spread across the lanes it reaches.
+    const auto fed = [&feedLanes] (F4 u) noexcept
+    {
+        const auto low = feedLanes[0] * splat (u[0]) + feedLanes[1] * splat (u[1]);
+        const auto high = feedLanes[2] * splat (u[2]) + feedLanes[3] * splat (u[3]);
+        return low + high;
+    };
+
+    // The silence flush, on every lane: |x| below the floor is 0.
+    const auto flushed = [&floor] (F4 x) noexcept
+    {
+        const auto magnitude = asFloat (asInt (x) & splatInt (0x7fffffff));
+        return select (magnitude < floor, splat (0.0f), x);
+    };
+
+    auto d1 = s1 - reference;
+    auto d2 = s2 - reference;
+
+    for (; i + vectorWidth <= numSamples; i += vectorWidth)
+    {
+        const auto first = flushed (r + (decayLanes * splat (d1) + fed (loadVector (values + i) - r)));
+        const auto second = flushed (r + (decayLanes * splat (d2) + fed (first - r)));
+        storeVector (values + i, second);
+
+        s1 = first[3];
+        s2 = second[3];
+        d1 = s1 - reference;
+        d2 = s2 - reference;
+    }
+   #endif
+
     const auto k = coefficient;
 
-    // Each stage moves toward its input by a fraction k of 0..1, so it never falls below the
-    // lowest of its own value and its inputs. When all of those are well above the silence
-    // floor the flush cannot fire and the loop runs without it, with the same results.
-    auto lowest = juce::jmin (s1, s2);
-    for (int i = 0; i < numSamples; ++i)
-        lowest = juce::jmin (lowest, values[i]);
-
-    if (lowest > 1.0e-10f && k > 0.0f && k <= 1.0f)
+    for (; i < numSamples; ++i)
     {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            s1 = s1 + (values[i] - s1) * k;
-            s2 = s2 + (s1 - s2) * k;
-            values[i] = s2;
-        }
-    }
-    else
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            s1 = flushTiny (s1 + (values[i] - s1) * k);
-            s2 = flushTiny (s2 + (s1 - s2) * k);
-            values[i] = s2;
-        }
+        s1 = flushTiny (s1 + (values[i] - s1) * k);
+        s2 = flushTiny (s2 + (s1 - s2) * k);
+        values[i] = s2;
     }
 
     stage1 = s1;
     stage2 = s2;
+}
+
+void GainSmoother::updateBlockCoefficients() noexcept
+{
+    const auto k = (double) coefficient;
+    const auto a = 1.0 - k;
+    double power = 1.0; // a^j
+
+    for (int j = 0; j < 4; ++j)
+    {
+        for (int m = 0; m < 4; ++m)
+            feed[m][j] = m <= j ? (float) (k * std::pow (a, j - m)) : 0.0f;
+
+        power *= a;
+        decay[j] = (float) power;
+    }
 }
 
 void GainSmoother::reset (float value) noexcept

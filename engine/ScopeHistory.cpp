@@ -1,5 +1,7 @@
 #include "engine/ScopeHistory.h"
 
+#include "engine/VectorMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -90,9 +92,10 @@ void ScopeHistory::peaksPerSegment (const juce::AudioBuffer<float>& signal, int 
         const int end = juce::jmin (segmentBounds[(size_t) i + 1], available);
         float peak = accumulate ? peaks[i] : 0.0f;
 
-        if (end > start)
+        // A buffer marked clear holds silence, whatever its memory says.
+        if (end > start && ! signal.hasBeenCleared())
             for (int channel = 0; channel < numChannels; ++channel)
-                peak = juce::jmax (peak, signal.getMagnitude (channel, start, end - start));
+                peak = vector_math::peakMagnitude (signal.getReadPointer (channel) + start, end - start, peak);
 
         peaks[i] = peak;
     }

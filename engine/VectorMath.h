@@ -11,6 +11,12 @@
 //
 // The loops take whole groups of four: callers size their arrays to a multiple of vectorWidth
 // and fill the spare lanes with harmless values. No allocation, no branches per sample.
+#if defined(__GNUC__) || defined(__clang__)
+ #define WENDLE_VECTOR_MATH 1
+#else
+ #define WENDLE_VECTOR_MATH 0
+#endif
+
 namespace vector_math
 {
     constexpr int vectorWidth = 4;
@@ -18,7 +24,7 @@ namespace vector_math
     // Shorter runs round up to whole vectors.
     constexpr int paddedLength (int n) noexcept { return (n + vectorWidth - 1) / vectorWidth * vectorWidth; }
 
-   #if defined(__GNUC__) || defined(__clang__)
+   #if WENDLE_VECTOR_MATH
     using F4 = float __attribute__ ((vector_size (16)));
     using I4 = std::int32_t __attribute__ ((vector_size (16)));
 
@@ -110,6 +116,57 @@ namespace vector_math
         return select (v > splat (0.0f), select (v < splat (1.0f), v, splat (1.0f)), splat (0.0f));
     }
 
+    // The largest |x[i]| over count samples, at least floor (0 for none).
+    inline float peakMagnitude (const float* x, int count, float floor) noexcept
+    {
+        auto peaks = splat (floor);
+        int i = 0;
+
+        for (; i + vectorWidth <= count; i += vectorWidth)
+        {
+            const auto magnitude = asFloat (asInt (loadVector (x + i)) & splatInt (0x7fffffff));
+            peaks = select (magnitude > peaks, magnitude, peaks);
+        }
+
+        auto peak = peaks[0];
+        for (int j = 1; j < vectorWidth; ++j)
+            peak = peaks[j] > peak ? peaks[j] : peak;
+
+        for (; i < count; ++i)
+        {
+            const auto magnitude = std::abs (x[i]);
+            peak = magnitude > peak ? magnitude : peak;
+        }
+
+        return peak;
+    }
+
+    // The first index from begin (below end) whose phase, clamped to 0..1, lies outside
+    // [x0, x1]; end when there is none. Four phases at a time, the last few one by one.
+    inline int segmentRunEnd (const float* phase, int begin, int end, float x0, float x1) noexcept
+    {
+        int i = begin;
+
+        for (; i + vectorWidth <= end; i += vectorWidth)
+        {
+            const auto p = clampToUnit (loadVector (phase + i));
+            const auto inside = (p >= splat (x0)) & (p <= splat (x1));
+
+            if ((inside[0] & inside[1] & inside[2] & inside[3]) == 0)
+                break;
+        }
+
+        for (; i < end; ++i)
+        {
+            const auto p = phase[i] > 0.0f ? (phase[i] < 1.0f ? phase[i] : 1.0f) : 0.0f;
+
+            if (! (p >= x0 && p <= x1))
+                return i;
+        }
+
+        return end;
+    }
+
     // One curve segment over a run of phases: out[i] = y0 + rise * t^exponent with
     // t = clamp ((clamp (phase[i]) - x0) / width), both clamps to 0..1, exactly as evaluateCurve
     // forms it; exponent 1 takes t itself. Reads and writes whole vectors from phase and out, so
@@ -170,6 +227,27 @@ namespace vector_math
         }
     }
    #else
+    inline float peakMagnitude (const float* x, int count, float floor) noexcept
+    {
+        auto peak = floor;
+        for (int i = 0; i < count; ++i)
+            peak = std::abs (x[i]) > peak ? std::abs (x[i]) : peak;
+        return peak;
+    }
+
+    inline int segmentRunEnd (const float* phase, int begin, int end, float x0, float x1) noexcept
+    {
+        for (int i = begin; i < end; ++i)
+        {
+            const auto p = phase[i] > 0.0f ? (phase[i] < 1.0f ? phase[i] : 1.0f) : 0.0f;
+
+            if (! (p >= x0 && p <= x1))
+                return i;
+        }
+
+        return end;
+    }
+
     inline void shapeSegment (const float* phase, int count, float x0, float width, float y0, float rise,
                               float exponent, float* out) noexcept
     {
