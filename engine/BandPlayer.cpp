@@ -237,8 +237,7 @@ void BandPlayer::renderBlock (juce::AudioBuffer<float>& buffer) noexcept
                 samples[i] *= chunk.gain[i];
         }
 
-        for (int i = 0; i < chunk.length; ++i)
-            minGain = juce::jmin (minGain, chunk.gain[i]);
+        minGain = vector_math::minimum (chunk.gain, chunk.length, minGain);
 
         curveValue = chunk.curve[chunk.length - 1];
     }
@@ -259,7 +258,7 @@ void BandPlayer::renderChunk (Chunk& chunk, const BlockSettings& settings, const
     if (n <= 0 || n > chunkLength)
         return;
 
-    // 1. The phase of every sample, then the phase after the run.
+    // 1. The phase of every sample (clamped to 0..1 as the curve reads it), then the phase after the run.
     if (settings.synced)
     {
         // From the block-start position in double precision, so long sessions do not drift.
@@ -275,22 +274,25 @@ void BandPlayer::renderChunk (Chunk& chunk, const BlockSettings& settings, const
         if (cycles[n - 1] < whole + 1.0 && cycles[0] >= whole && cycles[n - 1] >= cycles[0])
         {
             for (int i = 0; i < n; ++i)
-                chunk.phase[i] = (float) (cycles[i] - whole);
+                chunk.phase[i] = clampToUnit ((float) (cycles[i] - whole));
+
+            phase = (float) (cycles[n - 1] - whole);
         }
         else
         {
             for (int i = 0; i < n; ++i)
-                chunk.phase[i] = (float) (cycles[i] - std::floor (cycles[i]));
+            {
+                phase = (float) (cycles[i] - std::floor (cycles[i]));
+                chunk.phase[i] = clampToUnit (phase);
+            }
         }
-
-        phase = chunk.phase[n - 1];
     }
 
     else
     {
         for (int i = 0; i < n; ++i)
         {
-            chunk.phase[i] = phase;
+            chunk.phase[i] = clampToUnit (phase);
 
             if (! settings.oneShot)
             {

@@ -56,42 +56,42 @@ void GainSmoother::processInPlace (float* values, int numSamples) noexcept
    #if WENDLE_VECTOR_MATH
     using namespace vector_math;
 
-    // Both stages run on their distance from the run's first input, so a gain that holds still
-    // (the smoother settled on it) stays exactly that gain instead of picking up rounding.
-    const auto reference = values[0];
-    const auto r = splat (reference);
-    const auto decayLanes = loadVector (decay);
-    const F4 feedLanes[4] { loadVector (feed[0]), loadVector (feed[1]), loadVector (feed[2]), loadVector (feed[3]) };
-    const auto floor = splat (silenceFloor);
+    // Each stage moves toward its input by a fraction k of 0..1, so it never falls below the
+    // lowest of its own value and its inputs. When that is well above the silence floor the
+    // flush cannot fire, and the stages run four samples at a time without it.
+    const auto lowest = minimum (values, numSamples, s1 < s2 ? s1 : s2);
 
-    // The four inputs' share of the next four values, each input spread across the lanes it reaches.
-    const auto fed = [&feedLanes] (F4 u) noexcept
+    if (lowest > 1.0e-10f && coefficient > 0.0f && coefficient <= 1.0f)
     {
-        const auto low = feedLanes[0] * splat (u[0]) + feedLanes[1] * splat (u[1]);
-        const auto high = feedLanes[2] * splat (u[2]) + feedLanes[3] * splat (u[3]);
-        return low + high;
-    };
+        // Both stages run on their distance from the run's first input, so a gain that holds
+        // still (the smoother settled on it) stays exactly that gain instead of picking up rounding.
+        const auto reference = values[0];
+        const auto r = splat (reference);
+        const auto decayLanes = loadVector (decay);
+        const F4 feedLanes[4] { loadVector (feed[0]), loadVector (feed[1]), loadVector (feed[2]), loadVector (feed[3]) };
 
-    // The silence flush, on every lane: |x| below the floor is 0.
-    const auto flushed = [&floor] (F4 x) noexcept
-    {
-        const auto magnitude = asFloat (asInt (x) & splatInt (0x7fffffff));
-        return select (magnitude < floor, splat (0.0f), x);
-    };
+        // The four inputs' share of the next four values, each input spread across the lanes it reaches.
+        const auto fed = [&feedLanes] (F4 u) noexcept
+        {
+            const auto low = feedLanes[0] * splat (u[0]) + feedLanes[1] * splat (u[1]);
+            const auto high = feedLanes[2] * splat (u[2]) + feedLanes[3] * splat (u[3]);
+            return low + high;
+        };
 
-    auto d1 = s1 - reference;
-    auto d2 = s2 - reference;
+        auto d1 = s1 - reference;
+        auto d2 = s2 - reference;
 
-    for (; i + vectorWidth <= numSamples; i += vectorWidth)
-    {
-        const auto first = flushed (r + (decayLanes * splat (d1) + fed (loadVector (values + i) - r)));
-        const auto second = flushed (r + (decayLanes * splat (d2) + fed (first - r)));
-        storeVector (values + i, second);
+        for (; i + vectorWidth <= numSamples; i += vectorWidth)
+        {
+            const auto first = decayLanes * splat (d1) + fed (loadVector (values + i) - r);
+            const auto second = decayLanes * splat (d2) + fed (first);
+            storeVector (values + i, r + second);
+            d1 = first[3];
+            d2 = second[3];
+        }
 
-        s1 = first[3];
-        s2 = second[3];
-        d1 = s1 - reference;
-        d2 = s2 - reference;
+        s1 = reference + d1;
+        s2 = reference + d2;
     }
    #endif
 

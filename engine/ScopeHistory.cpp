@@ -9,6 +9,12 @@
 namespace
 {
     constexpr double fallbackSampleRate = 44100.0;
+
+    // floor for the sample and point positions, which are never negative: the cast truncates.
+    std::int64_t floorToInt (double x) noexcept
+    {
+        return x >= 0.0 && x < 9.0e18 ? (std::int64_t) x : (std::int64_t) std::floor (x);
+    }
 }
 
 ScopeHistory::ScopeHistory()
@@ -43,7 +49,7 @@ void ScopeHistory::clear() noexcept
 
 std::int64_t ScopeHistory::pointBoundary (std::int64_t pointsSinceEpoch) const noexcept
 {
-    return (std::int64_t) std::floor ((double) pointsSinceEpoch * samplesPerPoint);
+    return floorToInt ((double) pointsSinceEpoch * samplesPerPoint);
 }
 
 void ScopeHistory::blockStart (int numSamples) noexcept
@@ -62,7 +68,7 @@ void ScopeHistory::blockStart (int numSamples) noexcept
 
     // The last point that starts at or before the block's end; rounding of the estimate is
     // corrected against the exact boundaries.
-    auto last = juce::jmax (open, (std::int64_t) std::floor ((double) endSample / samplesPerPoint));
+    auto last = juce::jmax (open, floorToInt ((double) endSample / samplesPerPoint));
     while (pointBoundary (last + 1) <= endSample)
         ++last;
     while (last > open && pointBoundary (last) > endSample)

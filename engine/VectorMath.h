@@ -11,6 +11,10 @@
 //
 // The loops take whole groups of four: callers size their arrays to a multiple of vectorWidth
 // and fill the spare lanes with harmless values. No allocation, no branches per sample.
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 #if defined(__GNUC__) || defined(__clang__)
  #define WENDLE_VECTOR_MATH 1
 #else
@@ -110,24 +114,60 @@ namespace vector_math
         return __builtin_convertvector (k, F4) + lnM * splat (1.44269504088896341f);
     }
 
+    // True when every lane of a comparison result is set.
+    inline bool allLanes (I4 mask) noexcept
+    {
+       #if defined(__SSE2__)
+        return _mm_movemask_ps ((__m128) mask) == 0xf;
+       #else
+        return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+       #endif
+    }
+
     inline F4 clampToUnit (F4 v) noexcept
     {
         // NaN compares false and lands on 0, as the scalar clamp does.
         return select (v > splat (0.0f), select (v < splat (1.0f), v, splat (1.0f)), splat (0.0f));
     }
 
+    // a > b ? a : b and a < b ? a : b per lane: a NaN in a leaves b.
+    inline F4 largest (F4 a, F4 b) noexcept
+    {
+       #if defined(__SSE2__)
+        return (F4) _mm_max_ps ((__m128) a, (__m128) b);
+       #else
+        return select (a > b, a, b);
+       #endif
+    }
+
+    inline F4 smallest (F4 a, F4 b) noexcept
+    {
+       #if defined(__SSE2__)
+        return (F4) _mm_min_ps ((__m128) a, (__m128) b);
+       #else
+        return select (a < b, a, b);
+       #endif
+    }
+
     // The largest |x[i]| over count samples, at least floor (0 for none).
     inline float peakMagnitude (const float* x, int count, float floor) noexcept
     {
-        auto peaks = splat (floor);
+        const auto magnitudeOf = [] (F4 v) noexcept { return asFloat (asInt (v) & splatInt (0x7fffffff)); };
+        auto even = splat (floor);
+        auto odd = even;
         int i = 0;
 
-        for (; i + vectorWidth <= count; i += vectorWidth)
+        // Two accumulators, so that the loop is not one long chain of maxima.
+        for (; i + 2 * vectorWidth <= count; i += 2 * vectorWidth)
         {
-            const auto magnitude = asFloat (asInt (loadVector (x + i)) & splatInt (0x7fffffff));
-            peaks = select (magnitude > peaks, magnitude, peaks);
+            even = largest (magnitudeOf (loadVector (x + i)), even);
+            odd = largest (magnitudeOf (loadVector (x + i + vectorWidth)), odd);
         }
 
+        for (; i + vectorWidth <= count; i += vectorWidth)
+            even = largest (magnitudeOf (loadVector (x + i)), even);
+
+        const auto peaks = largest (even, odd);
         auto peak = peaks[0];
         for (int j = 1; j < vectorWidth; ++j)
             peak = peaks[j] > peak ? peaks[j] : peak;
@@ -141,7 +181,26 @@ namespace vector_math
         return peak;
     }
 
-    // The first index from begin (below end) whose phase, clamped to 0..1, lies outside
+    // The smallest of x[0..count) and start.
+    inline float minimum (const float* x, int count, float start) noexcept
+    {
+        auto lanes = splat (start);
+        int i = 0;
+
+        for (; i + vectorWidth <= count; i += vectorWidth)
+            lanes = smallest (loadVector (x + i), lanes);
+
+        auto lowest = lanes[0];
+        for (int j = 1; j < vectorWidth; ++j)
+            lowest = lanes[j] < lowest ? lanes[j] : lowest;
+
+        for (; i < count; ++i)
+            lowest = x[i] < lowest ? x[i] : lowest;
+
+        return lowest;
+    }
+
+    // The first index from begin (below end) whose phase (already within 0..1) lies outside
     // [x0, x1]; end when there is none. Four phases at a time, the last few one by one.
     inline int segmentRunEnd (const float* phase, int begin, int end, float x0, float x1) noexcept
     {
@@ -149,28 +208,26 @@ namespace vector_math
 
         for (; i + vectorWidth <= end; i += vectorWidth)
         {
-            const auto p = clampToUnit (loadVector (phase + i));
+            const auto p = loadVector (phase + i);
             const auto inside = (p >= splat (x0)) & (p <= splat (x1));
 
-            if ((inside[0] & inside[1] & inside[2] & inside[3]) == 0)
+            if (! allLanes (inside))
                 break;
         }
 
         for (; i < end; ++i)
         {
-            const auto p = phase[i] > 0.0f ? (phase[i] < 1.0f ? phase[i] : 1.0f) : 0.0f;
-
-            if (! (p >= x0 && p <= x1))
+            if (! (phase[i] >= x0 && phase[i] <= x1))
                 return i;
         }
 
         return end;
     }
 
-    // One curve segment over a run of phases: out[i] = y0 + rise * t^exponent with
-    // t = clamp ((clamp (phase[i]) - x0) / width), both clamps to 0..1, exactly as evaluateCurve
-    // forms it; exponent 1 takes t itself. Reads and writes whole vectors from phase and out, so
-    // both need paddedLength (count) valid slots.
+    // One curve segment over a run of phases (already within 0..1): out[i] = y0 + rise * t^exponent
+    // with t = clamp ((phase[i] - x0) / width) to 0..1, exactly as evaluateCurve forms it;
+    // exponent 1 takes t itself. Reads and writes whole vectors from phase and out, so both need
+    // paddedLength (count) valid slots.
     inline void shapeSegment (const float* phase, int count, float x0, float width, float y0, float rise,
                               float exponent, float* out) noexcept
     {
@@ -180,8 +237,7 @@ namespace vector_math
 
         for (int i = 0; i < count; i += vectorWidth)
         {
-            const auto p = clampToUnit (loadVector (phase + i));
-            auto t = clampToUnit ((p - splat (x0)) / splat (width));
+            auto t = clampToUnit ((loadVector (phase + i) - splat (x0)) / splat (width));
 
             if (eighthPower)
             {
@@ -206,8 +262,7 @@ namespace vector_math
         if ((tiny[0] | tiny[1] | tiny[2] | tiny[3]) != 0)
             for (int i = 0; i < count; ++i)
             {
-                const auto p = phase[i] > 0.0f ? (phase[i] < 1.0f ? phase[i] : 1.0f) : 0.0f;
-                const auto ratio = (p - x0) / width;
+                const auto ratio = (phase[i] - x0) / width;
                 const auto t = ratio > 0.0f ? (ratio < 1.0f ? ratio : 1.0f) : 0.0f;
                 if (t > 0.0f && t < 1.17549435e-38f)
                     out[i] = y0 + rise * std::pow (t, exponent);
@@ -227,6 +282,13 @@ namespace vector_math
         }
     }
    #else
+    inline float minimum (const float* x, int count, float start) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+            start = x[i] < start ? x[i] : start;
+        return start;
+    }
+
     inline float peakMagnitude (const float* x, int count, float floor) noexcept
     {
         auto peak = floor;
@@ -238,12 +300,8 @@ namespace vector_math
     inline int segmentRunEnd (const float* phase, int begin, int end, float x0, float x1) noexcept
     {
         for (int i = begin; i < end; ++i)
-        {
-            const auto p = phase[i] > 0.0f ? (phase[i] < 1.0f ? phase[i] : 1.0f) : 0.0f;
-
-            if (! (p >= x0 && p <= x1))
+            if (! (phase[i] >= x0 && phase[i] <= x1))
                 return i;
-        }
 
         return end;
     }
@@ -253,8 +311,7 @@ namespace vector_math
     {
         for (int i = 0; i < count; ++i)
         {
-            const auto p = phase[i] > 0.0f ? (phase[i] < 1.0f ? phase[i] : 1.0f) : 0.0f;
-            const auto ratio = (p - x0) / width;
+            const auto ratio = (phase[i] - x0) / width;
             const auto t = ratio > 0.0f ? (ratio < 1.0f ? ratio : 1.0f) : 0.0f;
             out[i] = y0 + rise * (exponent == 1.0f ? t : std::pow (t, exponent));
         }
