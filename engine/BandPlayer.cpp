@@ -4,6 +4,7 @@
 #include "processor/ParameterLayout.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -206,14 +207,18 @@ void BandPlayer::renderBlock (juce::AudioBuffer<float>& buffer) noexcept
     // The points are read once per block; a change from the editor lands at the next block.
     const auto points = readCurveSnapshot (curve);
 
-    for (int k = 0; k < curveSegmentCount; ++k)
+    // The exponents follow the curvatures; the usual block finds them all as they were.
+    if (std::memcmp (points.c.data(), exponentCurvature.data(), sizeof (float) * (size_t) curveSegmentCount) != 0)
     {
-        const auto c = points.c[(size_t) k];
-
-        if (! (c == exponentCurvature[(size_t) k]))
+        for (int k = 0; k < curveSegmentCount; ++k)
         {
-            exponentCurvature[(size_t) k] = c;
-            segmentExponent[(size_t) k] = curveExponent (c);
+            const auto c = points.c[(size_t) k];
+
+            if (! (c == exponentCurvature[(size_t) k]))
+            {
+                exponentCurvature[(size_t) k] = c;
+                segmentExponent[(size_t) k] = curveExponent (c);
+            }
         }
     }
 

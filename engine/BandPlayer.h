@@ -49,7 +49,12 @@ double curvePeriodSeconds (float cyclesPerSecond) noexcept;
 class BandPlayer
 {
 public:
-    BandPlayer() { exponentCurvature.fill (std::numeric_limits<float>::quiet_NaN()); }
+    // A curvature of NaN has the exponent NaN, so the pair starts out consistent.
+    BandPlayer()
+    {
+        exponentCurvature.fill (std::numeric_limits<float>::quiet_NaN());
+        segmentExponent.fill (std::numeric_limits<float>::quiet_NaN());
+    }
 
     void bindParameters (juce::AudioProcessorValueTreeState& state, int band);
     void prepare (double sampleRate);

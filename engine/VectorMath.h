@@ -63,6 +63,25 @@ namespace vector_math
         return asFloat ((asInt (ifTrue) & mask) | (asInt (ifFalse) & ~mask));
     }
 
+    // a > b ? a : b and a < b ? a : b per lane: a NaN in a leaves b.
+    inline F4 largest (F4 a, F4 b) noexcept
+    {
+       #if defined(__SSE2__)
+        return (F4) _mm_max_ps ((__m128) a, (__m128) b);
+       #else
+        return select (a > b, a, b);
+       #endif
+    }
+
+    inline F4 smallest (F4 a, F4 b) noexcept
+    {
+       #if defined(__SSE2__)
+        return (F4) _mm_min_ps ((__m128) a, (__m128) b);
+       #else
+        return select (a < b, a, b);
+       #endif
+    }
+
     // 2^y for y in [-126, 127]; lower y gives 0 (the result would be denormal or less).
     inline F4 exp2 (F4 y) noexcept
     {
@@ -126,27 +145,8 @@ namespace vector_math
 
     inline F4 clampToUnit (F4 v) noexcept
     {
-        // NaN compares false and lands on 0, as the scalar clamp does.
-        return select (v > splat (0.0f), select (v < splat (1.0f), v, splat (1.0f)), splat (0.0f));
-    }
-
-    // a > b ? a : b and a < b ? a : b per lane: a NaN in a leaves b.
-    inline F4 largest (F4 a, F4 b) noexcept
-    {
-       #if defined(__SSE2__)
-        return (F4) _mm_max_ps ((__m128) a, (__m128) b);
-       #else
-        return select (a > b, a, b);
-       #endif
-    }
-
-    inline F4 smallest (F4 a, F4 b) noexcept
-    {
-       #if defined(__SSE2__)
-        return (F4) _mm_min_ps ((__m128) a, (__m128) b);
-       #else
-        return select (a < b, a, b);
-       #endif
+        // v > 0 ? (v < 1 ? v : 1) : 0, as the scalar clamp: NaN and -0 land on +0.
+        return smallest (largest (v, splat (0.0f)), splat (1.0f));
     }
 
     // The largest |x[i]| over count samples, at least floor (0 for none).
@@ -273,12 +273,29 @@ namespace vector_math
     // as juce::Decibels::decibelsToGain with that floor. For dB <= 0.
     inline void decibelsToGain (const float* dB, float* out, int paddedCount, float floorDb) noexcept
     {
+        // exp2 below, without its underflow branch: a level above the floor (at most -100 dB
+        // here, 2^-16.6) is far from it, and anything at or below the floor is 0 anyway.
+        const auto roundingMagic = splat (12582912.0f);
+
         for (int i = 0; i < paddedCount; i += vectorWidth)
         {
             const auto level = loadVector (dB + i);
-            // dB * 0.05 as JUCE forms it, then 10^x = 2^(x log2 10).
-            const auto gain = exp2 ((level * splat (0.05f)) * splat (3.32192809488736235f));
-            storeVector (out + i, select (level > splat (floorDb), gain, splat (0.0f)));
+            // dB * 0.05 as JUCE forms it, then 10^x = 2^(x log2 10). NaN lands on -126.
+            const auto y = smallest (largest ((level * splat (0.05f)) * splat (3.32192809488736235f), splat (-126.0f)),
+                                     splat (127.0f));
+            const auto n = (y + roundingMagic) - roundingMagic;
+            const auto f = y - n;
+
+            auto p = splat (1.535336188319500e-4f);
+            p = p * f + splat (1.339887440266574e-3f);
+            p = p * f + splat (9.618437357674640e-3f);
+            p = p * f + splat (5.550332471162809e-2f);
+            p = p * f + splat (2.402264791363012e-1f);
+            p = p * f + splat (6.931472028550421e-1f);
+            const auto mantissa = splat (1.0f) + f * p;
+            const auto gain = asFloat (asInt (mantissa) + (__builtin_convertvector (n, I4) << 23));
+
+            storeVector (out + i, asFloat (asInt (gain) & (level > splat (floorDb))));
         }
     }
    #else
