@@ -202,3 +202,112 @@ void CrossoverNetwork::splitTwo (FilterState& state, const Coefficients& c, cons
 
     state = local;
 }
+
+void CrossoverNetwork::splitThreeTogether (CrossoverNetwork& first, const float* const* firstInput, int firstChannels,
+                                           float* const* const firstBands[3], CrossoverNetwork& second,
+                                           const float* const* secondInput, int secondChannels,
+                                           float* const* const secondBands[3], int n, float low, float high) noexcept
+{
+    if (n <= 0)
+        return;
+
+    first.setCutoff (first.lowCoefficients, low);
+    first.setCutoff (first.highCoefficients, high);
+    second.setCutoff (second.lowCoefficients, low);
+    second.setCutoff (second.highCoefficients, high);
+
+    const auto same = [] (const Coefficients& a, const Coefficients& b)
+    {
+        return a.g == b.g && a.R2 == b.R2 && a.h == b.h;
+    };
+
+    const bool shareLanes = firstChannels >= 1 && firstChannels <= 2 && secondChannels >= 1 && secondChannels <= 2
+                            && same (first.lowCoefficients, second.lowCoefficients)
+                            && same (first.highCoefficients, second.highCoefficients);
+
+    if (! shareLanes)
+    {
+        first.splitThree (firstInput, firstChannels, n, low, high, firstBands[0], firstBands[1], firstBands[2]);
+        second.splitThree (secondInput, secondChannels, n, low, high, secondBands[0], secondBands[1], secondBands[2]);
+        return;
+    }
+
+    const Broadcast lowK (first.lowCoefficients), highK (first.highCoefficients);
+
+    // Lanes 0 and 1 the first network's channels, 2 and 3 the second's.
+    const auto pack = [] (const Lanes& a, const Lanes& b)
+    {
+        Lanes v {};
+        v[0] = a[0];
+        v[1] = a[1];
+        v[2] = b[0];
+        v[3] = b[1];
+        return v;
+    };
+
+    const auto packStage = [&pack] (const Stage& a, const Stage& b) { return Stage { pack (a.s1, b.s1), pack (a.s2, b.s2) }; };
+    const auto packState = [&packStage] (const FilterState& a, const FilterState& b)
+    {
+        return FilterState { packStage (a.first, b.first), packStage (a.second, b.second) };
+    };
+
+    auto lowState = packState (first.lowCrossover, second.lowCrossover);
+    auto highState = packState (first.highCrossover, second.highCrossover);
+    auto allpassState = packState (first.lowAllpass, second.lowAllpass);
+
+    const bool firstStereo = firstChannels > 1, secondStereo = secondChannels > 1;
+    const float* a0 = firstInput[0];
+    const float* a1 = firstStereo ? firstInput[1] : nullptr;
+    const float* b0 = secondInput[0];
+    const float* b1 = secondStereo ? secondInput[1] : nullptr;
+
+    for (int i = 0; i < n; ++i)
+    {
+        Lanes x {};
+        x[0] = a0[i];
+        x[1] = a1 != nullptr ? a1[i] : 0.0f;
+        x[2] = b0[i];
+        x[3] = b1 != nullptr ? b1[i] : 0.0f;
+
+        Lanes belowLow, aboveLow, mid, top;
+        runCrossover (lowState, lowK, x, belowLow, aboveLow);
+        runCrossover (highState, highK, aboveLow, mid, top);
+        const auto lowOut = runAllpass (allpassState, highK, belowLow);
+
+        const Lanes* outs[3] { &lowOut, &mid, &top };
+
+        for (int band = 0; band < 3; ++band)
+        {
+            const auto& v = *outs[band];
+            firstBands[band][0][i] = v[0];
+            if (firstStereo)
+                firstBands[band][1][i] = v[1];
+            secondBands[band][0][i] = v[2];
+            if (secondStereo)
+                secondBands[band][1][i] = v[3];
+        }
+    }
+
+    // Back into each network; a mono signal leaves its second channel's state as it was.
+    const auto unpack = [] (const Lanes& v, Lanes& a, Lanes& b, bool aStereo, bool bStereo)
+    {
+        a[0] = v[0];
+        if (aStereo)
+            a[1] = v[1];
+        b[0] = v[2];
+        if (bStereo)
+            b[1] = v[3];
+    };
+
+    const auto unpackState = [&] (const FilterState& v, FilterState& a, FilterState& b)
+    {
+        unpack (v.first.s1, a.first.s1, b.first.s1, firstStereo, secondStereo);
+        unpack (v.first.s2, a.first.s2, b.first.s2, firstStereo, secondStereo);
+        unpack (v.second.s1, a.second.s1, b.second.s1, firstStereo, secondStereo);
+        unpack (v.second.s2, a.second.s2, b.second.s2, firstStereo, secondStereo);
+    };
+
+    unpackState (lowState, first.lowCrossover, second.lowCrossover);
+    unpackState (highState, first.highCrossover, second.highCrossover);
+    unpackState (allpassState, first.lowAllpass, second.lowAllpass);
+}

@@ -52,6 +52,14 @@ public:
     void splitThree (const float* const* input, int channels, int n, float low, float high,
                      float* const* lowBand, float* const* midBand, float* const* highBand) noexcept;
 
+    // splitThree on two networks at once (the main signal's and the sidechain's, at the same
+    // cut-offs and sample rate): their channels share the lanes, so one pass does the work of two.
+    // Falls back to two passes when the two are not set up alike.
+    static void splitThreeTogether (CrossoverNetwork& first, const float* const* firstInput, int firstChannels,
+                                    float* const* const firstBands[3], CrossoverNetwork& second,
+                                    const float* const* secondInput, int secondChannels,
+                                    float* const* const secondBands[3], int n, float low, float high) noexcept;
+
     // One crossover alone (the low one for the low band only, the high one for the high band
     // only): its low-pass output to lowOut, its high-pass output to highOut.
     void splitWithLow (const float* const* input, int channels, int n, float cutoff,

@@ -140,6 +140,11 @@ void OnsetDetector::setPreFilterFrequency (float hz)
 
 void OnsetDetector::setSensitivity (float sensitivity) noexcept
 {
+    // Set every block with the same value as a rule: the power only when it changed.
+    if (sensitivity == thresholdSensitivity)
+        return;
+
+    thresholdSensitivity = sensitivity;
     thresholdFactor = sensitivityToThresholdFactor (sensitivity);
 }
 

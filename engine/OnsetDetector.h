@@ -5,6 +5,8 @@
 
 #include "engine/RealFrameTransform.h"
 
+#include <limits>
+
 #include <array>
 
 // Threshold multiplier on the mean flux for a sensitivity of 0..1 (clamped): 50 at 0, sqrt (5)
@@ -112,6 +114,7 @@ private:
     float meanFlux = 0.0f;
     float meanCoefficient = 0.99f;
     float thresholdFactor = 2.236f;
+    float thresholdSensitivity = std::numeric_limits<float>::quiet_NaN(); // what thresholdFactor was made from
 
     bool armed = true;
     float rearmPeak = 0.0f;

@@ -283,20 +283,42 @@ void ProcessingEngine::splitShapeAndSum (const DetectionSnapshot& snapshot, juce
     const float high = getCrossoverHighHz();
     const float low = getCrossoverLowHz();
 
+    const bool splitsSidechain = snapshot.needsSidechainSplit && sidechain != nullptr;
     bool sidechainWasSplit = false;
-    if (snapshot.needsSidechainSplit && sidechain != nullptr)
-    {
-        splitSidechain (*sidechain, channels, n, low, high);
-        sidechainWasSplit = true;
-    }
 
     if (lowOn && highOn)
     {
         for (auto& buffer : bandBuffers)
             sizeBandBuffer (buffer, channels, n);
 
-        mainCrossover.splitThree (main.getArrayOfReadPointers(), channels, n, low, high, channelsOf (bandBuffers[0]),
-                                  channelsOf (bandBuffers[1]), channelsOf (bandBuffers[2]));
+        if (splitsSidechain)
+        {
+            // Both signals through their networks in one pass, the sidechain's channels in the
+            // lanes the main signal leaves free.
+            for (auto& buffer : sidechainBandBuffers)
+                sizeBandBuffer (buffer, channels, n);
+
+            const int splitChannels = juce::jmin (sidechain->getNumChannels(), channels);
+            float* const* const mainBands[3] { channelsOf (bandBuffers[0]), channelsOf (bandBuffers[1]),
+                                               channelsOf (bandBuffers[2]) };
+            float* const* const sidechainBands[3] { channelsOf (sidechainBandBuffers[0]), channelsOf (sidechainBandBuffers[1]),
+                                                    channelsOf (sidechainBandBuffers[2]) };
+
+            CrossoverNetwork::splitThreeTogether (mainCrossover, main.getArrayOfReadPointers(), channels, mainBands,
+                                                  sidechainCrossover, sidechain->getArrayOfReadPointers(), splitChannels,
+                                                  sidechainBands, n, low, high);
+
+            for (int c = splitChannels; c < channels; ++c)
+                for (auto& buffer : sidechainBandBuffers)
+                    buffer.clear (c, 0, n);
+
+            sidechainWasSplit = true;
+        }
+        else
+        {
+            mainCrossover.splitThree (main.getArrayOfReadPointers(), channels, n, low, high, channelsOf (bandBuffers[0]),
+                                      channelsOf (bandBuffers[1]), channelsOf (bandBuffers[2]));
+        }
 
         for (int b = 0; b < numBands; ++b)
             processBand (b, bandBuffers[b], snapshot, sidechain, sidechainWasSplit, n);
@@ -312,6 +334,12 @@ void ProcessingEngine::splitShapeAndSum (const DetectionSnapshot& snapshot, juce
                 out[i] = lowBand[i] + midBand[i] + highBand[i];
         }
         return;
+    }
+
+    if (splitsSidechain)
+    {
+        splitSidechain (*sidechain, channels, n, low, high);
+        sidechainWasSplit = true;
     }
 
     const int lowerBand = lowOn ? Band::low : Band::mid;

@@ -225,8 +225,11 @@ void TransientDetector::updateGlides (int numSamples) noexcept
 void TransientDetector::applyBandEdges() noexcept
 {
     const auto [lo, hi] = detectorBandEdges (frequency.getCurrentValue(), size.getCurrentValue(), sampleRate);
-    lowEdgeFilter.setCutoffFrequency (lo);
-    highEdgeFilter.setCutoffFrequency (hi);
+    // Redesigning a filter for the cut-off it already has gives the same filter: skip the tangent.
+    if (lo != lowEdgeFilter.getCutoffFrequency())
+        lowEdgeFilter.setCutoffFrequency (lo);
+    if (hi != highEdgeFilter.getCutoffFrequency())
+        highEdgeFilter.setCutoffFrequency (hi);
 }
 
 bool TransientDetector::isFullRange() const noexcept
