@@ -204,24 +204,6 @@ void BandPlayer::renderBlock (juce::AudioBuffer<float>& buffer) noexcept
     if (settings.oneShot && ! running)
         phase = 1.0f;
 
-    // The points are read once per block; a change from the editor lands at the next block.
-    const auto points = readCurveSnapshot (curve);
-
-    // The exponents follow the curvatures; the usual block finds them all as they were.
-    if (std::memcmp (points.c.data(), exponentCurvature.data(), sizeof (float) * (size_t) curveSegmentCount) != 0)
-    {
-        for (int k = 0; k < curveSegmentCount; ++k)
-        {
-            const auto c = points.c[(size_t) k];
-
-            if (! (c == exponentCurvature[(size_t) k]))
-            {
-                exponentCurvature[(size_t) k] = c;
-                segmentExponent[(size_t) k] = curveExponent (c);
-            }
-        }
-    }
-
     auto segmentHint = curve.cachedSegment.load (std::memory_order_relaxed);
     auto* const* channels = buffer.getArrayOfWritePointers();
     auto minGain = 1.0f;
@@ -232,7 +214,7 @@ void BandPlayer::renderBlock (juce::AudioBuffer<float>& buffer) noexcept
     {
         chunk.start = start;
         chunk.length = juce::jmin (chunkLength, numSamples - start);
-        renderChunk (chunk, settings, points, segmentHint);
+        renderChunk (chunk, settings, segmentHint);
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
@@ -254,8 +236,7 @@ void BandPlayer::renderBlock (juce::AudioBuffer<float>& buffer) noexcept
     publishedMinGain.store (minGain, std::memory_order_relaxed);
 }
 
-void BandPlayer::renderChunk (Chunk& chunk, const BlockSettings& settings, const CurveSnapshot& points,
-                              int& segmentHint) noexcept
+void BandPlayer::renderChunk (Chunk& chunk, const BlockSettings& settings, int& segmentHint) noexcept
 {
     const int n = chunk.length;
     const int padded = vector_math::paddedLength (n);
@@ -329,17 +310,17 @@ void BandPlayer::renderChunk (Chunk& chunk, const BlockSettings& settings, const
     for (int i = 0; i < n;)
     {
         const auto first = clampToUnit (chunk.phase[i]);
-        const auto k = findCurveSegment (points, first, segmentHint);
+        const auto k = findCurveSegment (curve, first, segmentHint);
         segmentHint = k;
 
-        const auto x0 = points.x[(size_t) k];
-        const auto x1 = points.x[(size_t) k + 1];
+        // The segment's points are read from the parameters once per run, not once per sample.
+        const auto segment = getCurveSegment (curve, k);
         const bool lastSegment = k == curveSegmentCount - 1;
 
-        const int end = vector_math::segmentRunEnd (chunk.phase, i + 1, n, x0, lastSegment ? 2.0f : x1);
-
-        const auto y0 = points.y[(size_t) k];
-        const auto width = x1 - x0;
+        const int end = vector_math::segmentRunEnd (chunk.phase, i + 1, n, segment.x0, lastSegment ? 2.0f : segment.x1);
+        const auto x0 = segment.x0;
+        const auto y0 = segment.y0;
+        const auto width = segment.x1 - x0;
 
         if (width < minimumCurveSegmentWidth)
         {
@@ -348,9 +329,22 @@ void BandPlayer::renderChunk (Chunk& chunk, const BlockSettings& settings, const
         }
         else
         {
-            const auto rise = points.y[(size_t) k + 1] - y0;
+            const auto rise = segment.y1 - y0;
+
             // pow (t, 1) is t: straight segments skip the power, as evaluateCurve does for c = 0.
-            const auto exponent = points.c[(size_t) k] == 0.0f ? 1.0f : segmentExponent[(size_t) k];
+            auto exponent = 1.0f;
+
+            if (segment.c != 0.0f)
+            {
+                if (! (segment.c == exponentCurvature[(size_t) k]))
+                {
+                    exponentCurvature[(size_t) k] = segment.c;
+                    segmentExponent[(size_t) k] = curveExponent (segment.c);
+                }
+
+                exponent = segmentExponent[(size_t) k];
+            }
+
             vector_math::shapeSegment (chunk.phase + i, end - i, x0, width, y0, rise, exponent, chunk.curve + i);
         }
 

@@ -79,7 +79,7 @@ private:
     static constexpr int chunkLength = 128;
 
     struct Chunk;
-    void renderChunk (Chunk& chunk, const BlockSettings& settings, const CurveSnapshot& points, int& segmentHint) noexcept;
+    void renderChunk (Chunk& chunk, const BlockSettings& settings, int& segmentHint) noexcept;
 
     double sampleRate = 44100.0;
     CurveParameterBinding curve;

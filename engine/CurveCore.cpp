@@ -46,6 +46,11 @@ CurveSegment getCurveSegment (const CurveParameterBinding& binding, int segment)
     return result;
 }
 
+int findCurveSegment (const CurveParameterBinding& binding, float p, int cachedIndex) noexcept
+{
+    return curve_search::searchSegment ([&binding] (int i) { return pointX (binding, i); }, p, cachedIndex);
+}
+
 float evaluateCurve (const CurveParameterBinding& binding, float phase) noexcept
 {
     const auto p = clampToUnit (phase);
@@ -64,18 +69,4 @@ float evaluateCurve (const CurveParameterBinding& binding, float phase) noexcept
     // The exponent is 8^-c: c = 1 leaves y0 fast (t^(1/8)), c = -1 moves late (t^8).
     const auto shaped = segment.c == 0.0f ? t : std::pow (t, curveExponent (segment.c));
     return segment.y0 + (segment.y1 - segment.y0) * shaped;
-}
-
-CurveSnapshot readCurveSnapshot (const CurveParameterBinding& binding) noexcept
-{
-    CurveSnapshot points;
-
-    for (int i = 0; i < curvePointCount; ++i)
-    {
-        points.x[(size_t) i] = pointX (binding, i);
-        points.y[(size_t) i] = readPoint (binding, i + curvePointCount, 0.0f);
-        points.c[(size_t) i] = readPoint (binding, i + 2 * curvePointCount, 0.0f);
-    }
-
-    return points;
 }

@@ -50,17 +50,6 @@ float evaluateCurve (const CurveParameterBinding& binding, float phase) noexcept
 // 0..1, written so that a NaN lands on the lower bound instead of travelling on.
 inline float clampToUnit (float value) noexcept { return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f; }
 
-// The 32 points as read once (unbound slots at their defaults), for evaluating a whole block of
-// phases without touching the parameters per sample.
-struct CurveSnapshot
-{
-    std::array<float, curvePointCount> x {};
-    std::array<float, curvePointCount> y {};
-    std::array<float, curvePointCount> c {};
-};
-
-CurveSnapshot readCurveSnapshot (const CurveParameterBinding& binding) noexcept;
-
 // The segment evaluateCurve uses for phase p (already clamped to 0..1) when its cached index is
 // cachedIndex (any value: it is clamped first): the cached segment, else the next one, else the
 // first that holds p, else the last.
@@ -93,10 +82,9 @@ namespace curve_search
     }
 }
 
-inline int findCurveSegment (const CurveSnapshot& points, float p, int cachedIndex) noexcept
-{
-    return curve_search::searchSegment ([&points] (int i) { return points.x[(size_t) i]; }, p, cachedIndex);
-}
+// That search on the band's parameters, as evaluateCurve makes it; the band player finds each
+// run of samples' segment with it.
+int findCurveSegment (const CurveParameterBinding& binding, float p, int cachedIndex) noexcept;
 
 // The curvature exponent 8^-c of a segment.
 inline float curveExponent (float c) noexcept { return std::exp2 (-3.0f * c); }

@@ -30,18 +30,6 @@ juce::String bandParamId (const juce::String& base, int band)
     return base + bandSuffix (band);
 }
 
-int paramChoiceIndex (float rawValue) noexcept
-{
-    // Halves away from zero, as std::lround, without the library call: in double, v + 0.5 is exact.
-    // Anything beyond the int range (or NaN) reads as 0, which no real choice value reaches.
-    const auto v = (double) rawValue;
-
-    if (! (v > -1.0e9 && v < 1.0e9))
-        return 0;
-
-    return v >= 0.0 ? (int) (v + 0.5) : -(int) (0.5 - v);
-}
-
 namespace
 {
     std::array<float, numCurvePoints> makeDefaultColumn (float p0, float p1, float p2, float rest)
