@@ -74,6 +74,10 @@ void OnsetDetector::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
 
+    // Planning allocates and takes the planner's process-wide lock: here, never while processing.
+    if (transform == nullptr)
+        transform = std::make_unique<RealFrameTransform> (fftOrder);
+
     // Divisor frameSize - 1: the window is symmetric, zero at both ends.
     for (int i = 0; i < frameSize; ++i)
         window[(size_t) i] = (float) (0.5 * (1.0 - std::cos (juce::MathConstants<double>::twoPi * i
@@ -235,8 +239,12 @@ float OnsetDetector::processBlock (int numSamples, SampleSource&& nextSample) no
 
 void OnsetDetector::analyseFrame() noexcept
 {
+    // Not prepared yet: nothing to analyse with.
+    if (transform == nullptr)
+        return;
+
     // writeIndex is the oldest sample in the ring: the frame is its tail, then its head.
-    auto* frame = transform.getInput();
+    auto* frame = transform->getInput();
     const int tail = frameSize - writeIndex;
 
     for (int i = 0; i < tail; ++i)
@@ -245,11 +253,11 @@ void OnsetDetector::analyseFrame() noexcept
     for (int i = tail; i < frameSize; ++i)
         frame[i] = window[(size_t) i] * ring[(size_t) (i - tail)];
 
-    transform.perform();
+    transform->perform();
 
     // Bin k is the pair (re, im) at 2k, 2k + 1, for k = 0..frameSize / 2; the imaginary part of
     // DC is zero for a real input.
-    const auto* spectrum = transform.getOutput();
+    const auto* spectrum = transform->getOutput();
     magnitudes[0] = std::abs (spectrum[0]);
 
     for (size_t k = 1; k < (size_t) numBins; ++k)

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include <array>
+#include <memory>
 
 // Threshold multiplier on the mean flux for a sensitivity of 0..1 (clamped): 50 at 0, sqrt (5)
 // at 0.5, 0.1 at 1. The detector view in the editor draws its threshold with the same mapping.
@@ -19,8 +20,8 @@ float sensitivityToThresholdFactor (float sensitivity) noexcept;
 // frame (the flux) is compared with a slow mean of the flux. An onset fires when the flux
 // clears the threshold, the detector is armed and the refractory time has run out.
 //
-// Construction builds the frame transform (message thread); everything else runs on the audio
-// thread, and nothing is allocated or locked after construction.
+// The first prepare builds the frame transform (with FFTW, its plan); everything else runs on the
+// audio thread, and nothing is allocated or locked once prepared. Until then no frame is analysed.
 class OnsetDetector
 {
 public:
@@ -97,7 +98,7 @@ private:
         float s0 = 0.0f, s1 = 0.0f;
     };
 
-    RealFrameTransform transform { fftOrder };
+    std::unique_ptr<RealFrameTransform> transform; // made by the first prepare, kept after
     std::array<float, frameSize> window {};
     std::array<float, numBins> magnitudes {};
     std::array<float, numBins> previousMagnitudes {};
