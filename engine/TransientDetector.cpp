@@ -87,6 +87,7 @@ void TransientDetector::prepare (double newSampleRate, int blockSize)
     size.reset (glideSteps);
     size.setCurrentAndTargetValue (readSize());
 
+    edgesFrequency = std::numeric_limits<float>::quiet_NaN();
     applyBandEdges();
     lowEdgeFilter.reset();
     highEdgeFilter.reset();
@@ -224,7 +225,17 @@ void TransientDetector::updateGlides (int numSamples) noexcept
 
 void TransientDetector::applyBandEdges() noexcept
 {
-    const auto [lo, hi] = detectorBandEdges (frequency.getCurrentValue(), size.getCurrentValue(), sampleRate);
+    // The edges follow the glided values alone: while they hold still there is nothing to redo.
+    const auto f = frequency.getCurrentValue();
+    const auto s = size.getCurrentValue();
+
+    if (f == edgesFrequency && s == edgesSize)
+        return;
+
+    edgesFrequency = f;
+    edgesSize = s;
+
+    const auto [lo, hi] = detectorBandEdges (f, s, sampleRate);
     // Redesigning a filter for the cut-off it already has gives the same filter: skip the tangent.
     if (lo != lowEdgeFilter.getCutoffFrequency())
         lowEdgeFilter.setCutoffFrequency (lo);
