@@ -59,9 +59,14 @@ void GainSmoother::processInPlace (float* values, int numSamples) noexcept
     // Each stage moves toward its input by a fraction k of 0..1, so it never falls below the
     // lowest of its own value and its inputs. When that is well above the silence floor the
     // flush cannot fire, and the stages run four samples at a time without it.
-    const auto lowest = minimum (values, numSamples, s1 < s2 ? s1 : s2);
+    //
+    // Sample by sample in float, a stage stops short of a gain it approaches once (x - s) k
+    // rounds to nothing: about 3e-8 / k below it. The block form settles closer, so it is kept to
+    // smoothing fast enough (k >= 0.02, up to 4 ms at 48 kHz) that the two stay within a few 1e-6;
+    // longer smooth times run sample by sample as they always did.
+    const bool blockForm = coefficient >= 0.02f && coefficient <= 1.0f;
 
-    if (lowest > 1.0e-10f && coefficient > 0.0f && coefficient <= 1.0f)
+    if (blockForm && minimum (values, numSamples, s1 < s2 ? s1 : s2) > 1.0e-10f)
     {
         // Both stages run on their distance from the run's first input, so a gain that holds
         // still (the smoother settled on it) stays exactly that gain instead of picking up rounding.
