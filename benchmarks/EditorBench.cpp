@@ -17,14 +17,8 @@ namespace
 {
     constexpr double frameMs = 1000.0 / 30.0;
 
-    void ensureJuceIsInitialised()
-    {
-        static juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    }
-
     std::unique_ptr<EditorFixture> makeLiveEditor (int width)
     {
-        ensureJuceIsInitialised();
         auto fixture = std::make_unique<EditorFixture>();
         fixture->set ("band_low_active", 1.0f);
         fixture->set ("band_high_active", 1.0f);

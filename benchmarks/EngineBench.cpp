@@ -32,12 +32,6 @@ namespace
 
     std::map<int, double> crossoverNsPerSample; // by block size, filled by the reference runs
 
-    // The parameter tree runs a timer, which wants JUCE's message manager; one for the process.
-    void ensureJuceIsInitialised()
-    {
-        static juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    }
-
     double threadCpuSeconds()
     {
         timespec now {};
@@ -157,7 +151,6 @@ namespace
         const int blockSize = (int) state.range (0);
         juce::ScopedNoDenormals noDenormals;
 
-        ensureJuceIsInitialised();
         auto host = std::make_unique<ParameterHost>();
         auto engine = std::make_unique<ProcessingEngine>();
         engine->bindParameters (host->apvts);

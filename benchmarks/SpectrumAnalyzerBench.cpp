@@ -19,12 +19,6 @@ namespace
 {
     constexpr double frameMicroseconds = 1.0e6 / 30.0;
 
-    juce::ScopedJuceInitialiser_GUI& juceRuntime()
-    {
-        static juce::ScopedJuceInitialiser_GUI runtime;
-        return runtime;
-    }
-
     std::vector<float> noise (int count)
     {
         std::vector<float> samples ((size_t) count);
@@ -44,7 +38,6 @@ namespace
 
 static void BM_AnalyserDrainFullFifo (benchmark::State& state)
 {
-    juceRuntime();
     SampleFifo fifo;
     SpectrumAnalyzerComponent analyser { fifo, juce::Colours::orange };
     analyser.getSampleRate = [] { return 48000.0; };
@@ -66,7 +59,6 @@ BENCHMARK (BM_AnalyserDrainFullFifo);
 
 static void BM_AnalyserPaint (benchmark::State& state)
 {
-    juceRuntime();
     const float scale = (float) state.range (0);
     ParameterHost host;
     host.set ("band_low_active", 1.0f);

@@ -4,6 +4,8 @@
 #include "editor/SettingsStore.h"
 #include "processor/OrvoWendleProcessor.h"
 #include "processor/ParameterLayout.h"
+#include "update/LinkLauncher.h"
+#include "update/UpdateService.h"
 
 #include <cmath>
 
@@ -295,6 +297,14 @@ void OrvoWendleEditor::toggleThemePanel()
         toggleThemePanel();
         bannerShown = false;
         showUpdateBannerIfNeeded();
+
+        // A release the user once skipped gets no banner, even now; but DOWNLOAD was pressed
+        // for it, so its download opens as it would from the banner.
+        if (updateBanner == nullptr)
+            if (auto service = processor.getUpdateService())
+                if (const auto snapshot = service->getSnapshot();
+                    snapshot.status == wendle::update::UpdateStatus::updateAvailable && ! snapshot.entries.empty())
+                    wendle::update::openLinkInBrowser (wendle::update::Service::getDownloadUrlForPlatform (snapshot.entries.front()));
     };
     themePanel->onSaveDefault = [this] { return processor.saveDefaultState(); };
     themePanel->onDeleteDefault = [this] { return processor.deleteDefaultState(); };

@@ -13,27 +13,6 @@ namespace wendle::update
                    || (c >= 0x205f && c <= 0x206f) || c == 0x3000 || c == 0xfeff;
         }
 
-        bool isLoopbackIPv4 (const juce::String& host)
-        {
-            juce::StringArray parts;
-            parts.addTokens (host, ".", {});
-
-            if (parts.size() != 4 || parts[0] != "127")
-                return false;
-
-            for (const auto& part : parts)
-                if (part.isEmpty() || part.length() > 3 || ! part.containsOnly ("0123456789")
-                    || part.getIntValue() > 255)
-                    return false;
-
-            return true;
-        }
-
-        bool isLoopbackHost (const juce::String& host)
-        {
-            return host.equalsIgnoreCase ("localhost") || host == "[::1]" || isLoopbackIPv4 (host);
-        }
-
         // The host of "scheme://authority/...": the authority ends at the first "/", "?", "#"
         // or "\" (browsers read a backslash as a slash there), user information before the
         // last "@" and a ":port" after the host are dropped.
@@ -70,12 +49,6 @@ namespace wendle::update
         const auto scheme = link.substring (0, colon);
         const auto host = hostOf (link.substring (colon + 3));
 
-        if (host.isEmpty())
-            return false;
-
-        if (scheme.equalsIgnoreCase ("https"))
-            return true;
-
-        return scheme.equalsIgnoreCase ("http") && isLoopbackHost (host);
+        return scheme.equalsIgnoreCase ("https") && host.isNotEmpty();
     }
 }

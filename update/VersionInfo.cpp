@@ -1,5 +1,7 @@
 #include "update/VersionInfo.h"
 
+#include "update/JsonNesting.h"
+
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -36,39 +38,6 @@ namespace wendle::update
             }
 
             return value;
-        }
-
-        bool nestsDeeperThan (const juce::String& json, int limit)
-        {
-            int depth = 0;
-            bool inString = false, escaped = false;
-
-            for (auto p = json.getCharPointer(); ! p.isEmpty(); ++p)
-            {
-                const auto c = *p;
-
-                if (inString)
-                {
-                    if (escaped)        escaped = false;
-                    else if (c == '\\') escaped = true;
-                    else if (c == '"')  inString = false;
-                }
-                else if (c == '"')
-                {
-                    inString = true;
-                }
-                else if (c == '[' || c == '{')
-                {
-                    if (++depth > limit)
-                        return true;
-                }
-                else if (c == ']' || c == '}')
-                {
-                    --depth;
-                }
-            }
-
-            return false;
         }
 
         juce::String textOf (const juce::var& value)
@@ -126,7 +95,7 @@ namespace wendle::update
                                                     const juce::String& body)
     {
         const auto current = parseVersionNumber (currentVersion);
-        if (current < 0 || nestsDeeperThan (body, maxJsonNesting))
+        if (current < 0 || json::nestsDeeperThan (body, maxJsonNesting))
             return {};
 
         juce::var answer;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/widgets/BandControlRow.h"
 #include "editor/widgets/SpectrumAnalyzerComponent.h"
 #include "processor/OrvoWendleProcessor.h"
 #include "support/ParameterHost.h"
@@ -312,4 +313,48 @@ TEST (EditorFrameAllocations, AnalyserFeedAllocatesNothing)
     }
     EXPECT_EQ (counted, 0);
     EXPECT_EQ (fifo.getNumReady(), 0);
+}
+
+TEST (EditorFrameAllocations, BandRowTickAllocatesNothing)
+{
+    skipWithoutCounting();
+    if (IsSkipped())
+        return;
+
+    auto processor = std::make_unique<OrvoWendleProcessor>();
+    processor->setRateAndBufferSizeDetails (48000.0, 512);
+    processor->prepareToPlay (48000.0, 512);
+    BandControlRow row { *processor };
+    row.setBounds (0, 0, 996, 132);
+
+    auto buffer = makeNoise (processor->getTotalNumInputChannels(), 512, 9);
+    juce::MidiBuffer midi;
+    const auto setChoice = [&] (const char* id, float index)
+    {
+        auto* p = processor->apvts.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (index));
+    };
+
+    // Each tick drains every detector feed, runs the spectrum and steps the lamp; the one the
+    // view listens to moves with the trigger, the source and the split.
+    long counted = 0;
+    int ticks = 0;
+    for (const auto& [trigger, split] : { std::pair { 0.0f, 0.0f }, { 1.0f, 0.0f }, { 1.0f, 1.0f } })
+    {
+        setChoice ("wendle_trigger_mid", trigger);
+        setChoice ("sc_split_mid", split);
+        row.tick();  // settles the mode state outside the count
+
+        for (int block = 0; block < 12; ++block)
+        {
+            juce::AudioBuffer<float> copy (buffer);
+            processor->processBlock (copy, midi);
+
+            AllocationScope scope;
+            row.tick();
+            counted += scope.count();
+            ++ticks;
+        }
+    }
+    EXPECT_EQ (counted, 0) << "over " << ticks << " ticks";
 }

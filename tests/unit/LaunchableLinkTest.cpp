@@ -4,18 +4,15 @@
 
 using wendle::update::isLaunchableLink;
 
-TEST (LaunchableLink, AcceptsHttpsAndLoopbackHttp)
+TEST (LaunchableLink, AcceptsHttps)
 {
     for (auto* link : { "https://example.com",
                         "https://example.com/downloads/Orvo%20Wendle.tar.gz?build=140#notes",
                         "HTTPS://Example.COM/x",
                         "HtTpS://cdn.example.com:8443/a",
                         "https://user@example.com/x",
-                        "http://127.0.0.1:8080/api",
-                        "http://127.255.255.254/",
-                        "http://localhost/x",
-                        "HTTP://LocalHost:99",
-                        "http://[::1]:8080/x" })
+                        "https://127.0.0.1:8443/x",
+                        "https://[::1]/x" })
         EXPECT_TRUE (isLaunchableLink (link)) << link;
 }
 
@@ -46,7 +43,12 @@ TEST (LaunchableLink, RefusesOtherSchemesAndHosts)
                         "//example.com/x",
                         "example.com",
                         ":https://example.com",
-                        // plain http only to this machine
+                        // plain http, this machine included
+                        "http://127.0.0.1:8080/api",
+                        "http://127.255.255.254/",
+                        "http://localhost/x",
+                        "HTTP://LocalHost:99",
+                        "http://[::1]:8080/x",
                         "http://example.com/x",
                         "HTTP://EXAMPLE.COM",
                         "http://127.0.0.1.evil.example/",

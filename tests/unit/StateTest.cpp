@@ -5,13 +5,11 @@
 #include "processor/ParameterLayout.h"
 #include "processor/StateMigration.h"
 #include "processor/StateXml.h"
+#include "support/FileSizeLimit.h"
 
 #include <cmath>
-#include <csignal>
 #include <cstring>
 #include <functional>
-
-#include <sys/resource.h>
 
 namespace
 {
@@ -488,17 +486,12 @@ TEST_F (StateTest, SaveThatRunsOutOfSpaceKeepsTheOldDefaultState)
 
     processor.apvts.getParameter ("wendle_depth_mid")->setValueNotifyingHost (0.125f);
 
-    rlimit previous {};
-    ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &previous), 0);
-    auto limited = previous;
-    limited.rlim_cur = 1000;
-    const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &limited), 0);
-
-    const bool saved = processor.saveDefaultState();
-
-    setrlimit (RLIMIT_FSIZE, &previous);
-    std::signal (SIGXFSZ, previousHandler);
+    bool saved = true;
+    {
+        const ScopedFileSizeLimit diskFull (1000);
+        ASSERT_TRUE (diskFull.active());
+        saved = processor.saveDefaultState();
+    }
 
     EXPECT_FALSE (saved);
     EXPECT_EQ (defaultFile().loadFileAsString(), oldText);

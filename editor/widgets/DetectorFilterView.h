@@ -1,0 +1,166 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+class OrvoWendleProcessor;
+
+// The selected band's detector, as the user sets it and as it hears its signal.
+//
+// Left, over a log frequency axis (20 Hz to 20 kHz): the live spectrum of the signal the
+// detector takes (input or sidechain, before or after the split, from the engine's FIFOs) and
+// the detection band from detectorBandEdges. Dragging the band moves sc_freq, dragging its low
+// edge moves sc_freq with the high edge held, dragging its high edge sets sc_size; the wheel
+// widens or narrows it. Right, a strip of the last seconds of the detector's flux envelope
+// relative to its running mean, with its re-arm level and a tick at each onset, and the
+// threshold line at the factor sensitivityToThresholdFactor gives sc_sensitivity: dragging the
+// strip moves the line. The detector fires when the flux rises above the line.
+//
+// Every drag is one change gesture per parameter it moves. The FIFOs are drained on tick (the
+// editor's 30 Hz timer, message thread) into buffers sized once; paint only reads members.
+class DetectorFilterView : public juce::Component,
+                           public juce::TooltipClient
+{
+public:
+    static constexpr float minFrequencyHz = 20.0f;
+    static constexpr float maxFrequencyHz = 20000.0f;
+    static constexpr int fftOrder = 11;
+    static constexpr int fftSize = 1 << fftOrder;
+    // Ticks of flux history the strip shows: about four seconds at 30 Hz.
+    static constexpr int historyLength = 128;
+    // The flux strip's scale: flux relative to its running mean, log from 0.05 to 100. The
+    // threshold factor (0.1 at sensitivity 1 to 50 at sensitivity 0) sits inside it.
+    static constexpr float minFluxRatio = 0.05f;
+    static constexpr float maxFluxRatio = 100.0f;
+
+    enum class Target
+    {
+        none,
+        band,
+        lowEdge,
+        highEdge,
+        threshold
+    };
+
+    explicit DetectorFilterView (OrvoWendleProcessor& processor);
+    ~DetectorFilterView() override;
+
+    void setBand (int band);
+    int getBand() const noexcept { return band; }
+    void setColours (juce::Colour bandColour, juce::Colour raisedColour);
+
+    // Drains the FIFOs and takes the band's meters; repaints.
+    void tick();
+
+    // 0 at 20 Hz to 1 at 20 kHz on a log scale, and back.
+    static float frequencyToProportion (float hz) noexcept;
+    static float proportionToFrequency (float proportion) noexcept;
+    // The sc_size that puts the high edge at hi for a low edge lo (0..1).
+    static float sizeForEdges (float lo, float hi) noexcept;
+    // Height 0..1 in the flux strip of a flux ratio, and the sensitivity whose threshold
+    // factor sits at a height.
+    static float fluxRatioToProportion (float ratio) noexcept;
+    static float proportionToSensitivity (float proportion) noexcept;
+
+    juce::Rectangle<float> getSpectrumArea() const noexcept { return spectrumArea; }
+    juce::Rectangle<float> getFluxArea() const noexcept { return fluxArea; }
+    // The band's drawn edges in local x, from the band's parameters and the sample rate.
+    juce::Range<float> getBandXRange() const;
+    float getThresholdY() const;
+    Target getTargetAt (juce::Point<float> position) const;
+    Target getHoverTarget() const noexcept { return hoverTarget; }
+    // The spectrum's shown level 0..1 at a frequency (its pixel column).
+    float getSpectrumLevelAt (float hz) const noexcept;
+
+    juce::String getTooltip() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
+    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+
+private:
+    struct FluxColumn
+    {
+        float envelope = 0.0f;  // ratios to the running mean flux
+        float peak = 0.0f;
+        float rearm = 0.0f;
+        bool enabled = false;
+        bool onset = false;
+    };
+
+    float readFrequency() const noexcept;
+    float readSize() const noexcept;
+    float readSensitivity() const noexcept;
+    double effectiveSampleRate() const noexcept;
+    float xForFrequency (float hz) const noexcept;
+    float frequencyForX (float x) const noexcept;
+
+    void drainFifos();
+    void updateSpectrum (bool haveNewSamples);
+    void pushFluxColumn();
+    void mapColumnsToBins();
+
+    void beginDrag (Target target);
+    void endDrag();
+    void dragTo (juce::Point<float> position);
+    void setHoverTarget (Target target);
+    static void setPlain (juce::RangedAudioParameter* parameter, float value);
+    // The parameter's present value in its own units; fallback when unbound.
+    static float readPlain (const juce::RangedAudioParameter* parameter, float fallback) noexcept;
+
+    void paintSpectrum (juce::Graphics& g) const;
+    void paintFlux (juce::Graphics& g) const;
+
+    OrvoWendleProcessor& processor;
+    int band = 1;
+    juce::Colour bandColour { 0xffff2d78 }, raisedColour { 0xffff2d78 };
+
+    juce::RangedAudioParameter* freqParameter = nullptr;
+    juce::RangedAudioParameter* sizeParameter = nullptr;
+    juce::RangedAudioParameter* sensitivityParameter = nullptr;
+    juce::RangedAudioParameter* sourceParameter = nullptr;
+    juce::RangedAudioParameter* splitParameter = nullptr;
+
+    // Signal the detector hears: the newest fftSize samples, oldest at ringWrite.
+    juce::dsp::FFT fft { fftOrder };
+    std::array<float, fftSize> window {};
+    std::array<float, fftSize> ring {};
+    std::array<float, fftSize * 2> fftData {};
+    std::array<float, 4096> drainScratch {};
+    int ringWrite = 0;
+    int listenedFifo = -1;
+
+    // Per pixel column of the spectrum area: the FFT bin span it covers and its level 0..1.
+    std::vector<juce::Range<float>> columnBins;
+    std::vector<float> columnLevels;
+    double mappedSampleRate = 0.0;
+
+    std::array<FluxColumn, historyLength> history {};
+    int historyWrite = 0;
+    int lastOnsetCount = 0;
+    bool detectorEnabled = false;
+    bool sidechainMissing = false;
+
+    juce::Rectangle<float> spectrumArea, fluxArea;
+    mutable juce::Path spectrumPath, fluxPath, fluxLinePath;
+
+    Target hoverTarget = Target::none;
+    Target dragTarget = Target::none;
+    float dragStartX = 0.0f;
+    float dragStartLo = 0.0f, dragStartHi = 0.0f;
+    bool freqGesture = false, sizeGesture = false, sensitivityGesture = false;
+    juce::uint32 lastWheelTime = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetectorFilterView)
+};
