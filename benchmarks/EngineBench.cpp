@@ -244,8 +244,6 @@ namespace
     void runProcessor (benchmark::State& state, EngineSetup setup)
     {
         const int blockSize = (int) state.range (0);
-        ensureJuceIsInitialised();
-
         auto processor = std::make_unique<OrvoWendleProcessor>();
 
         // Every parameter at its default, whatever default state this machine's user saved.
