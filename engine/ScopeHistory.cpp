@@ -100,8 +100,15 @@ void ScopeHistory::peaksPerSegment (const juce::AudioBuffer<float>& signal, int 
 
         // A buffer marked clear holds silence, whatever its memory says.
         if (end > start && ! signal.hasBeenCleared())
-            for (int channel = 0; channel < numChannels; ++channel)
-                peak = vector_math::peakMagnitude (signal.getReadPointer (channel) + start, end - start, peak);
+        {
+            const auto* const* channels = signal.getArrayOfReadPointers();
+
+            // Channels in pairs, one pass over each pair.
+            for (int channel = 0; channel < numChannels; channel += 2)
+                peak = vector_math::peakMagnitude (channels[channel] + start,
+                                                   channel + 1 < numChannels ? channels[channel + 1] + start : nullptr,
+                                                   end - start, peak);
+        }
 
         peaks[i] = peak;
     }

@@ -149,25 +149,36 @@ namespace vector_math
         return smallest (largest (v, splat (0.0f)), splat (1.0f));
     }
 
-    // The largest |x[i]| over count samples, at least floor (0 for none).
-    inline float peakMagnitude (const float* x, int count, float floor) noexcept
+    // The largest |x[i]| over count samples of one channel, or of two (second not null), and floor.
+    inline float peakMagnitude (const float* x, const float* second, int count, float floor) noexcept
     {
         const auto magnitudeOf = [] (F4 v) noexcept { return asFloat (asInt (v) & splatInt (0x7fffffff)); };
-        auto even = splat (floor);
-        auto odd = even;
+        auto first = splat (floor);
+        auto other = first;
         int i = 0;
 
         // Two accumulators, so that the loop is not one long chain of maxima.
-        for (; i + 2 * vectorWidth <= count; i += 2 * vectorWidth)
+        if (second != nullptr)
         {
-            even = largest (magnitudeOf (loadVector (x + i)), even);
-            odd = largest (magnitudeOf (loadVector (x + i + vectorWidth)), odd);
+            for (; i + vectorWidth <= count; i += vectorWidth)
+            {
+                first = largest (magnitudeOf (loadVector (x + i)), first);
+                other = largest (magnitudeOf (loadVector (second + i)), other);
+            }
+        }
+        else
+        {
+            for (; i + 2 * vectorWidth <= count; i += 2 * vectorWidth)
+            {
+                first = largest (magnitudeOf (loadVector (x + i)), first);
+                other = largest (magnitudeOf (loadVector (x + i + vectorWidth)), other);
+            }
+
+            for (; i + vectorWidth <= count; i += vectorWidth)
+                first = largest (magnitudeOf (loadVector (x + i)), first);
         }
 
-        for (; i + vectorWidth <= count; i += vectorWidth)
-            even = largest (magnitudeOf (loadVector (x + i)), even);
-
-        const auto peaks = largest (even, odd);
+        const auto peaks = largest (first, other);
         auto peak = peaks[0];
         for (int j = 1; j < vectorWidth; ++j)
             peak = peaks[j] > peak ? peaks[j] : peak;
@@ -176,6 +187,12 @@ namespace vector_math
         {
             const auto magnitude = std::abs (x[i]);
             peak = magnitude > peak ? magnitude : peak;
+
+            if (second != nullptr)
+            {
+                const auto otherMagnitude = std::abs (second[i]);
+                peak = otherMagnitude > peak ? otherMagnitude : peak;
+            }
         }
 
         return peak;
@@ -306,11 +323,15 @@ namespace vector_math
         return start;
     }
 
-    inline float peakMagnitude (const float* x, int count, float floor) noexcept
+    inline float peakMagnitude (const float* x, const float* second, int count, float floor) noexcept
     {
         auto peak = floor;
         for (int i = 0; i < count; ++i)
+        {
             peak = std::abs (x[i]) > peak ? std::abs (x[i]) : peak;
+            if (second != nullptr)
+                peak = std::abs (second[i]) > peak ? std::abs (second[i]) : peak;
+        }
         return peak;
     }
 
