@@ -15,10 +15,14 @@
  #include <emmintrin.h>
 #endif
 
-#if defined(__GNUC__) || defined(__clang__)
- #define WENDLE_VECTOR_MATH 1
-#else
- #define WENDLE_VECTOR_MATH 0
+// GCC's and Clang's vector extensions; elsewhere (or built with WENDLE_VECTOR_MATH=0) the same
+// results one sample at a time.
+#if ! defined(WENDLE_VECTOR_MATH)
+ #if defined(__GNUC__) || defined(__clang__)
+  #define WENDLE_VECTOR_MATH 1
+ #else
+  #define WENDLE_VECTOR_MATH 0
+ #endif
 #endif
 
 namespace vector_math
