@@ -250,17 +250,24 @@ bool TransientDetector::isFullRange() const noexcept
 
 void TransientDetector::filterIntoScratch (const float* left, const float* right, int numSamples) noexcept
 {
-    auto* out = scratch.getWritePointer (0);
-
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = highEdgeFilter.processSample (0, lowEdgeFilter.processSample (0, left[i]));
+    auto* outLeft = scratch.getWritePointer (0);
 
     if (right != nullptr)
     {
-        out = scratch.getWritePointer (1);
+        // Both channels in one loop: their recursions are independent, so they overlap instead of
+        // one waiting for the other, with the same arithmetic per channel.
+        auto* outRight = scratch.getWritePointer (1);
 
         for (int i = 0; i < numSamples; ++i)
-            out[i] = highEdgeFilter.processSample (1, lowEdgeFilter.processSample (1, right[i]));
+        {
+            outLeft[i] = highEdgeFilter.processSample (0, lowEdgeFilter.processSample (0, left[i]));
+            outRight[i] = highEdgeFilter.processSample (1, lowEdgeFilter.processSample (1, right[i]));
+        }
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+            outLeft[i] = highEdgeFilter.processSample (0, lowEdgeFilter.processSample (0, left[i]));
     }
 
     // Sample-by-sample processing leaves denormal protection to the caller.
