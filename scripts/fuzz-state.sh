@@ -2,8 +2,9 @@
 # Builds a saved-state fuzzer (clang, libFuzzer, AddressSanitizer + UBSan) into ./build-fuzz and
 # runs it for a bounded time on a seed corpus of real states and the state fixtures.
 #   scripts/fuzz-state.sh [seconds] [target]
-# seconds: default 60. target: StateFuzz (default; a live processor loads and saves every input)
-# or StateXmlFuzz (the chunk reader alone, many times faster).
+# seconds: default 60. target: StateFuzz (default; a live processor loads and saves every input),
+# StateXmlFuzz (the chunk reader alone, many times faster) or Vst3StateFuzz (every input goes to
+# the VST3 component as a DAW hands back a chunk, through the wrapper's private-data trailer).
 # Crashing, timed-out and slow inputs land in build-fuzz/<target>-artifacts/; copy each into
 # tests/data/state/fuzz/, where StateTest.FuzzRegressionInputsAreHandled feeds them all.
 set -euo pipefail
@@ -25,6 +26,9 @@ cmake --build "$build" --target StateFuzz "$target" -j6
 rm -rf "$seeds"
 mkdir -p "$seeds" "$corpus" "$artifacts"
 "$build/fuzz/StateFuzz" --write-seeds="$seeds"
+if [ "$target" = Vst3StateFuzz ]; then
+    "$build/fuzz/Vst3StateFuzz" --write-seeds="$seeds"
+fi
 cp tests/data/state/*.xml tests/data/state/fuzz/* "$seeds/"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"

@@ -26,7 +26,7 @@ namespace
                      [--set PARAM=VALUE ...] [--state FILE]
                      [--sidechain SC.wav | --sc-gen NAME] [--bypass]
                      [--mix-in DRY.wav | --mix-gen NAME] [--mix-gain DB]
-  wendle-host state BUNDLE (--save FILE | --load FILE) [--set PARAM=VALUE ...]
+  wendle-host state BUNDLE (--save FILE | --load FILE) [--raw] [--set PARAM=VALUE ...]
   wendle-host snapshot BUNDLE --out FILE.png [--width W] [--theme dark|light] [--band 0|1|2]
                      [--in IN.wav | --gen NAME] [--seconds S] [--rate HZ] [--block N]
                      [--bpm B] [--playing] [--ppq START] [--set PARAM=VALUE ...] [--state FILE]
@@ -42,7 +42,9 @@ settings hold only the theme (default dark), so your own settings are neither us
 PARAM is a parameter ID (wendle_depth_mid) or the name the host shows (Depth (Mid)).
 VALUE is in the parameter's own units or a choice text (Sync, Transient, On); @0.25 sets the
 normalised value. render --mix-in / --mix-gen adds a dry signal to the output after the plug-in
-(at --mix-gain dB, default 0), e.g. the kick that drives the sidechain. Generated signals: )";
+(at --mix-gain dB, default 0), e.g. the kick that drives the sidechain. state --raw saves or
+loads the plug-in's own component chunk, as a DAW's project file holds it, instead of the host's
+state file. Generated signals: )";
 
     struct UsageError
     {
@@ -58,7 +60,7 @@ normalised value. render --mix-in / --mix-gen adds a dry signal to the output af
         double rate = 48000.0, bpm = 120.0, seconds = 8.0, startPpq = 0.0;
         int block = 512, width = 0, band = -1;
         bool secondsGiven = false;
-        bool playing = false, varyBlocks = false, bypass = false;
+        bool playing = false, varyBlocks = false, bypass = false, raw = false;
         juce::StringArray sets;
     };
 
@@ -114,6 +116,7 @@ normalised value. render --mix-in / --mix-gen adds a dry signal to the output af
             else if (a == "--playing") o.playing = true;
             else if (a == "--vary-blocks") o.varyBlocks = true;
             else if (a == "--bypass") o.bypass = true;
+            else if (a == "--raw") o.raw = true;
             else throw UsageError { "unknown option '" + a + "'" };
         }
 
@@ -168,6 +171,8 @@ normalised value. render --mix-in / --mix-gen adds a dry signal to the output af
         }
         if (o.command == "state" && o.saveFile.isEmpty() == o.loadFile.isEmpty())
             throw UsageError { "state needs exactly one of --save FILE or --load FILE" };
+        if (o.raw && o.command != "state")
+            throw UsageError { "--raw belongs to the state command" };
 
         return o;
     }
@@ -338,6 +343,35 @@ normalised value. render --mix-in / --mix-gen adds a dry signal to the output af
         if (! file.existsAsFile() || ! file.loadFileAsData (data))
             throw UsageError { "cannot read state file '" + path + "'" };
         plugin.setStateInformation (data.getData(), (int) data.getSize());
+    }
+
+    // JUCE's VST3 hosting keeps a plug-in's state as XML holding the component's and the edit
+    // controller's chunks in base64. The component chunk is the one a DAW stores and hands back.
+    const char* const componentChunkTag = "IComponent";
+
+    juce::MemoryBlock getComponentChunk (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock state, chunk;
+        plugin.getStateInformation (state);
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
+            if (auto* component = xml->getChildByName (componentChunkTag))
+                if (! chunk.fromBase64Encoding (component->getAllSubText()))
+                    chunk.reset();
+        return chunk;
+    }
+
+    void loadComponentChunkFile (juce::AudioPluginInstance& plugin, const String& path)
+    {
+        juce::MemoryBlock chunk;
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+        if (! file.existsAsFile() || ! file.loadFileAsData (chunk))
+            throw UsageError { "cannot read state file '" + path + "'" };
+
+        juce::XmlElement xml ("VST3PluginState");
+        xml.createNewChildElement (componentChunkTag)->addTextElement (chunk.toBase64Encoding());
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary (xml, state);
+        plugin.setStateInformation (state.getData(), (int) state.getSize());
     }
 
     void getSignal (const String& file, const String& gen, const Options& o, int length,
@@ -517,14 +551,22 @@ normalised value. render --mix-in / --mix-gen adds a dry signal to the output af
     {
         auto& p = *host.plugin;
         if (o.loadFile.isNotEmpty())
-            loadStateFile (p, o.loadFile);
+        {
+            if (o.raw)
+                loadComponentChunkFile (p, o.loadFile);
+            else
+                loadStateFile (p, o.loadFile);
+        }
         host.applySets (o.sets);
         runOneBlock (p);
 
         if (o.saveFile.isNotEmpty())
         {
             juce::MemoryBlock data;
-            p.getStateInformation (data);
+            if (o.raw)
+                data = getComponentChunk (p);
+            else
+                p.getStateInformation (data);
             const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (o.saveFile);
             if (data.isEmpty() || ! file.replaceWithData (data.getData(), data.getSize()))
                 throw UsageError { "cannot write state file '" + o.saveFile + "'" };
