@@ -5,6 +5,8 @@
 //   realtime_x      seconds of audio rendered per CPU second
 //   x_crossover     ns_per_sample divided by the crossover network's at the same block size
 // The editor is taken as open: the FIFOs are drained whenever they fill, outside the timing.
+// BM_Processor* run the whole plug-in's processBlock (play head, buses, engine, output FIFO), so
+// the wrapper's share shows against the BM_Engine* figures of the same setup.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "engine/ProcessingEngine.h"
+#include "processor/OrvoWendleProcessor.h"
 #include "tests/support/ParameterHost.h"
 #include "processor/ParameterLayout.h"
 
@@ -221,9 +224,119 @@ namespace
         setCounters (state, blockSize, threadCpuSeconds() - start - drainSeconds, frames, false);
     }
 
+    // A host's transport: playing at 120 bpm from the start, the position moving with the audio.
+    struct RunningPlayHead final : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (true);
+            info.setBpm (120.0);
+            info.setPpqPosition ((double) samplesPlayed / benchRate * 2.0);
+            return info;
+        }
+
+        std::int64_t samplesPlayed = 0;
+    };
+
+    // The whole plug-in as a host runs it: processBlock with the play head, the bus layout, the
+    // engine and the output FIFO the analyser reads.
+    void runProcessor (benchmark::State& state, EngineSetup setup)
+    {
+        const int blockSize = (int) state.range (0);
+        auto processor = std::make_unique<OrvoWendleProcessor>();
+
+        // Every parameter at its default, whatever default state this machine's user saved.
+        for (auto* parameter : processor->getParameters())
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+
+        const auto set = [&processor] (const juce::String& id, float value)
+        {
+            auto* parameter = processor->apvts.getParameter (id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        };
+
+        if (setup != EngineSetup::oneBand)
+        {
+            set (ParamIDs::bandLowActive, 1.0f);
+            set (ParamIDs::bandHighActive, 1.0f);
+        }
+
+        const bool withSidechain = setup == EngineSetup::threeBandsArmed;
+        if (withSidechain)
+        {
+            for (int b = 0; b < numBands; ++b)
+            {
+                set (bandParamId (ParamIDs::wendleTrigger, b), 1.0f);
+                set (bandParamId (ParamIDs::scSplit, b), 1.0f);
+                set (bandParamId (ParamIDs::scSource, b), 1.0f);
+            }
+
+            auto layout = processor->getBusesLayout();
+            layout.inputBuses.getReference (1) = juce::AudioChannelSet::stereo();
+            processor->setBusesLayout (layout);
+        }
+
+        RunningPlayHead playHead;
+        processor->setPlayHead (&playHead);
+        processor->setRateAndBufferSizeDetails (benchRate, maximumBlock);
+        processor->prepareToPlay (benchRate, maximumBlock);
+
+        const auto source = makeNoise (2, 1);
+        const auto sidechainSource = makeNoise (2, 2);
+        const int channels = juce::jmax (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels());
+        juce::AudioBuffer<float> work (channels, maximumBlock);
+        juce::MidiBuffer midi;
+
+        auto& engine = processor->engine;
+        std::vector<float> drainBuffer ((size_t) SampleFifo::capacity);
+        SampleFifo* fifos[] = { &processor->outputFifo, &engine.inputFifo, &engine.sidechainFifo,
+                                &engine.bandFifos[0], &engine.bandFifos[1], &engine.bandFifos[2],
+                                &engine.bandSidechainFifos[0], &engine.bandSidechainFifos[1],
+                                &engine.bandSidechainFifos[2] };
+
+        std::int64_t frames = 0;
+        int position = 0;
+        double drainSeconds = 0.0;
+        const double start = threadCpuSeconds();
+
+        for (auto _ : state)
+        {
+            if (position + blockSize > signalLength)
+                position = 0;
+
+            if (processor->outputFifo.getFreeSpace() < blockSize)
+            {
+                const auto drainStart = std::chrono::steady_clock::now();
+                for (auto* fifo : fifos)
+                    fifo->pop (drainBuffer.data(), (int) drainBuffer.size());
+                drainSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - drainStart).count();
+            }
+
+            juce::AudioBuffer<float> block (work.getArrayOfWritePointers(), channels, 0, blockSize);
+            for (int c = 0; c < 2; ++c)
+                block.copyFrom (c, 0, source, c, position, blockSize);
+            for (int c = 2; c < channels && c < 4; ++c)
+                block.copyFrom (c, 0, sidechainSource, c - 2, position, blockSize);
+
+            processor->processBlock (block, midi);
+
+            benchmark::DoNotOptimize (block.getReadPointer (0));
+            benchmark::ClobberMemory();
+            position += blockSize;
+            frames += blockSize;
+            playHead.samplesPlayed += blockSize;
+        }
+
+        setCounters (state, blockSize, threadCpuSeconds() - start - drainSeconds, frames, false);
+        processor->releaseResources();
+    }
+
     void BM_EngineOneBand (benchmark::State& state) { runEngine (state, EngineSetup::oneBand); }
     void BM_EngineThreeBandsFree (benchmark::State& state) { runEngine (state, EngineSetup::threeBandsFree); }
     void BM_EngineThreeBandsArmed (benchmark::State& state) { runEngine (state, EngineSetup::threeBandsArmed); }
+    void BM_ProcessorOneBand (benchmark::State& state) { runProcessor (state, EngineSetup::oneBand); }
+    void BM_ProcessorThreeBandsArmed (benchmark::State& state) { runProcessor (state, EngineSetup::threeBandsArmed); }
 }
 
 // Registered first: the engine runs read the reference figures it leaves.
@@ -231,3 +344,5 @@ BENCHMARK (BM_CrossoverNetwork)->Arg (32)->Arg (64)->Arg (512);
 BENCHMARK (BM_EngineOneBand)->Arg (32)->Arg (64)->Arg (512);
 BENCHMARK (BM_EngineThreeBandsFree)->Arg (32)->Arg (64)->Arg (512);
 BENCHMARK (BM_EngineThreeBandsArmed)->Arg (32)->Arg (64)->Arg (512);
+BENCHMARK (BM_ProcessorOneBand)->Arg (32)->Arg (64)->Arg (512);
+BENCHMARK (BM_ProcessorThreeBandsArmed)->Arg (32)->Arg (64)->Arg (512);

@@ -1,8 +1,10 @@
 #include "engine/BandPlayer.h"
 
+#include "engine/VectorMath.h"
 #include "processor/ParameterLayout.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -161,6 +163,21 @@ BlockSettings BandPlayer::computeBlockSettings() const noexcept
     return settings;
 }
 
+// Per-sample values of one run of samples, in the order they are computed.
+struct BandPlayer::Chunk
+{
+    int start = 0;  // first sample of the run within the block
+    int length = 0;
+
+    // A run of the curve may start anywhere and writes whole vectors: one vector of slack.
+    static constexpr int capacity = chunkLength + 2 * vector_math::vectorWidth;
+
+    alignas (16) float phase[capacity];
+    alignas (16) float curve[capacity];
+    alignas (16) float decibels[capacity];
+    alignas (16) float gain[capacity];
+};
+
 void BandPlayer::renderBlock (juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto numSamples = buffer.getNumSamples();
@@ -187,34 +204,82 @@ void BandPlayer::renderBlock (juce::AudioBuffer<float>& buffer) noexcept
     if (settings.oneShot && ! running)
         phase = 1.0f;
 
+    auto segmentHint = curve.cachedSegment.load (std::memory_order_relaxed);
     auto* const* channels = buffer.getArrayOfWritePointers();
     auto minGain = 1.0f;
     auto curveValue = 1.0f;
+    Chunk chunk;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += chunkLength)
     {
-        if (settings.synced)
-        {
-            // From the block-start position in double precision, so long sessions do not drift.
-            const auto cycles = settings.syncedStartCycles + (double) i * settings.cyclesPerSample;
-            phase = (float) (cycles - std::floor (cycles));
-        }
-
-        curveValue = evaluateCurve (curve, phase);
-
-        const auto depth = juce::jlimit (0.0f, 1.0f, depthSmoother.getNextValue());
-        const auto gainDb = juce::jmap (curveValue, maximumCutDb * depth * depth, 0.0f);
-        const auto linearGain = juce::Decibels::decibelsToGain (gainDb, maximumCutDb);
-
-        const auto g = gainSmoother.process (linearGain);
+        chunk.start = start;
+        chunk.length = juce::jmin (chunkLength, numSamples - start);
+        renderChunk (chunk, settings, segmentHint);
 
         for (int ch = 0; ch < numChannels; ++ch)
-            channels[ch][i] *= g;
-
-        minGain = juce::jmin (minGain, g);
-
-        if (! settings.synced)
         {
+            auto* samples = channels[ch] + start;
+
+            for (int i = 0; i < chunk.length; ++i)
+                samples[i] *= chunk.gain[i];
+        }
+
+        minGain = vector_math::minimum (chunk.gain, chunk.length, minGain);
+
+        curveValue = chunk.curve[chunk.length - 1];
+    }
+
+    curve.cachedSegment.store (segmentHint, std::memory_order_relaxed);
+
+    publishedPhase.store (phase, std::memory_order_relaxed);
+    publishedCurveValue.store (curveValue, std::memory_order_relaxed);
+    publishedMinGain.store (minGain, std::memory_order_relaxed);
+}
+
+void BandPlayer::renderChunk (Chunk& chunk, const BlockSettings& settings, int& segmentHint) noexcept
+{
+    const int n = chunk.length;
+    const int padded = vector_math::paddedLength (n);
+
+    if (n <= 0 || n > chunkLength)
+        return;
+
+    // 1. The phase of every sample (clamped to 0..1 as the curve reads it), then the phase after the run.
+    if (settings.synced)
+    {
+        // From the block-start position in double precision, so long sessions do not drift.
+        double cycles[chunkLength];
+
+        for (int i = 0; i < n; ++i)
+            cycles[i] = settings.syncedStartCycles + (double) (chunk.start + i) * settings.cyclesPerSample;
+
+        // The position only grows, so when the run's last sample is still in the cycle of its
+        // first, every fraction subtracts the same whole number of cycles.
+        const auto whole = std::floor (cycles[0]);
+
+        if (cycles[n - 1] < whole + 1.0 && cycles[0] >= whole && cycles[n - 1] >= cycles[0])
+        {
+            for (int i = 0; i < n; ++i)
+                chunk.phase[i] = clampToUnit ((float) (cycles[i] - whole));
+
+            phase = (float) (cycles[n - 1] - whole);
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                phase = (float) (cycles[i] - std::floor (cycles[i]));
+                chunk.phase[i] = clampToUnit (phase);
+            }
+        }
+    }
+
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            chunk.phase[i] = clampToUnit (phase);
+
             if (! settings.oneShot)
             {
                 phase += settings.phaseIncrement;
@@ -235,9 +300,81 @@ void BandPlayer::renderBlock (juce::AudioBuffer<float>& buffer) noexcept
         }
     }
 
-    publishedPhase.store (phase, std::memory_order_relaxed);
-    publishedCurveValue.store (curveValue, std::memory_order_relaxed);
-    publishedMinGain.store (minGain, std::memory_order_relaxed);
+    // Spare lanes up to the next whole vector: harmless phases for the vector loops.
+    for (int i = n; i < padded + vector_math::vectorWidth; ++i)
+        chunk.phase[i] = 0.0f;
+
+    // 2. The curve, a run of samples at a time: a run is the samples that stay in the segment
+    // the search found for its first sample, which is the segment evaluateCurve's search (cached
+    // segment first) finds for each of them too.
+    for (int i = 0; i < n;)
+    {
+        const auto first = clampToUnit (chunk.phase[i]);
+        const auto k = findCurveSegment (curve, first, segmentHint);
+        segmentHint = k;
+
+        // The segment's points are read from the parameters once per run, not once per sample.
+        const auto segment = getCurveSegment (curve, k);
+        const bool lastSegment = k == curveSegmentCount - 1;
+
+        const int end = vector_math::segmentRunEnd (chunk.phase, i + 1, n, segment.x0, lastSegment ? 2.0f : segment.x1);
+        const auto x0 = segment.x0;
+        const auto y0 = segment.y0;
+        const auto width = segment.x1 - x0;
+
+        if (width < minimumCurveSegmentWidth)
+        {
+            for (int s = i; s < end; ++s)
+                chunk.curve[s] = y0;
+        }
+        else
+        {
+            const auto rise = segment.y1 - y0;
+
+            // pow (t, 1) is t: straight segments skip the power, as evaluateCurve does for c = 0.
+            auto exponent = 1.0f;
+
+            if (segment.c != 0.0f)
+            {
+                if (! (segment.c == exponentCurvature[(size_t) k]))
+                {
+                    exponentCurvature[(size_t) k] = segment.c;
+                    segmentExponent[(size_t) k] = curveExponent (segment.c);
+                }
+
+                exponent = segmentExponent[(size_t) k];
+            }
+
+            vector_math::shapeSegment (chunk.phase + i, end - i, x0, width, y0, rise, exponent, chunk.curve + i);
+        }
+
+        i = end;
+    }
+
+    // 4. Depth and the decibel map: curve 0..1 onto -100 d^2 .. 0 dB.
+    if (depthSmoother.isRamping())
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const auto depth = juce::jlimit (0.0f, 1.0f, depthSmoother.getNextValue());
+            chunk.decibels[i] = juce::jmap (chunk.curve[i], maximumCutDb * depth * depth, 0.0f);
+        }
+    }
+    else
+    {
+        const auto depth = juce::jlimit (0.0f, 1.0f, depthSmoother.getCurrentValue());
+        const auto deepest = maximumCutDb * depth * depth;
+
+        for (int i = 0; i < n; ++i)
+            chunk.decibels[i] = juce::jmap (chunk.curve[i], deepest, 0.0f);
+    }
+
+    for (int i = n; i < padded; ++i)
+        chunk.decibels[i] = 0.0f;
+
+    // 5. Linear gain (exactly 0 at the -100 dB floor), then the two smoothing stages in order.
+    vector_math::decibelsToGain (chunk.decibels, chunk.gain, padded, maximumCutDb);
+    gainSmoother.processInPlace (chunk.gain, n);
 }
 
 PlayheadSnapshot BandPlayer::getPlayheadSnapshot() const noexcept

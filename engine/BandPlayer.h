@@ -6,7 +6,9 @@
 #include "engine/DepthSmoother.h"
 #include "engine/GainSmoother.h"
 
+#include <array>
 #include <atomic>
+#include <limits>
 
 // What the editor reads of a band after each block.
 struct PlayheadSnapshot
@@ -47,7 +49,12 @@ double curvePeriodSeconds (float cyclesPerSecond) noexcept;
 class BandPlayer
 {
 public:
-    BandPlayer() = default;
+    // A curvature of NaN has the exponent NaN, so the pair starts out consistent.
+    BandPlayer()
+    {
+        exponentCurvature.fill (std::numeric_limits<float>::quiet_NaN());
+        segmentExponent.fill (std::numeric_limits<float>::quiet_NaN());
+    }
 
     void bindParameters (juce::AudioProcessorValueTreeState& state, int band);
     void prepare (double sampleRate);
@@ -68,6 +75,12 @@ public:
     const CurveParameterBinding& getCurveBinding() const noexcept { return curve; }
 
 private:
+    // Samples rendered per pass of the block loop: the per-sample arrays live on the stack.
+    static constexpr int chunkLength = 128;
+
+    struct Chunk;
+    void renderChunk (Chunk& chunk, const BlockSettings& settings, int& segmentHint) noexcept;
+
     double sampleRate = 44100.0;
     CurveParameterBinding curve;
 
@@ -89,6 +102,11 @@ private:
 
     DepthSmoother depthSmoother;
     GainSmoother gainSmoother;
+
+    // 8^-c of each segment for the c it was last computed for, so a block computes only the
+    // exponents whose curvature moved.
+    std::array<float, curveSegmentCount> exponentCurvature;
+    std::array<float, curveSegmentCount> segmentExponent {};
 
     // Written at the end of each block by the audio thread, read by the editor's timer.
     std::atomic<float> publishedPhase { 0.0f };

@@ -6,11 +6,6 @@
 
 namespace
 {
-    constexpr int lastSegment = curveSegmentCount - 1;
-
-    // Below this width a segment is a vertical step: its start value is used, with no division.
-    constexpr float minimumSegmentWidth = 1.0e-6f;
-
     float readPoint (const CurveParameterBinding& binding, int slot, float fallback) noexcept
     {
         if (auto* value = binding.points[(size_t) slot])
@@ -23,17 +18,6 @@ namespace
     float pointX (const CurveParameterBinding& binding, int point) noexcept
     {
         return readPoint (binding, point, (float) point / (float) (curvePointCount - 1));
-    }
-
-    bool segmentHolds (const CurveSegment& segment, int index, float phase) noexcept
-    {
-        return phase >= segment.x0 && (phase <= segment.x1 || index == lastSegment);
-    }
-
-    // Written so that a NaN lands on the lower bound instead of travelling on.
-    float clampUnit (float value) noexcept
-    {
-        return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
     }
 }
 
@@ -51,7 +35,7 @@ void bindCurveParameters (CurveParameterBinding& binding, juce::AudioProcessorVa
 
 CurveSegment getCurveSegment (const CurveParameterBinding& binding, int segment) noexcept
 {
-    const auto i = juce::jlimit (0, lastSegment, segment);
+    const auto i = juce::jlimit (0, curveSegmentCount - 1, segment);
 
     CurveSegment result;
     result.x0 = pointX (binding, i);
@@ -62,58 +46,27 @@ CurveSegment getCurveSegment (const CurveParameterBinding& binding, int segment)
     return result;
 }
 
+int findCurveSegment (const CurveParameterBinding& binding, float p, int cachedIndex) noexcept
+{
+    return curve_search::searchSegment ([&binding] (int i) { return pointX (binding, i); }, p, cachedIndex);
+}
+
 float evaluateCurve (const CurveParameterBinding& binding, float phase) noexcept
 {
-    const auto p = clampUnit (phase);
-
-    // The cached index is a hint shared with the other thread: clamp it and test before use.
-    auto index = juce::jlimit (0, lastSegment, binding.cachedSegment.load (std::memory_order_relaxed));
-    auto segment = getCurveSegment (binding, index);
-
-    if (! segmentHolds (segment, index, p))
-    {
-        bool found = false;
-
-        if (index + 1 <= lastSegment)
-        {
-            segment = getCurveSegment (binding, index + 1);
-
-            if (segmentHolds (segment, index + 1, p))
-            {
-                ++index;
-                found = true;
-            }
-        }
-
-        for (int i = 0; i <= lastSegment && ! found; ++i)
-        {
-            segment = getCurveSegment (binding, i);
-
-            if (segmentHolds (segment, i, p))
-            {
-                index = i;
-                found = true;
-            }
-        }
-
-        // Left of the first point no segment holds the phase; the last one answers with t = 0.
-        if (! found)
-        {
-            index = lastSegment;
-            segment = getCurveSegment (binding, index);
-        }
-    }
-
+    const auto p = clampToUnit (phase);
+    const auto index = curve_search::searchSegment ([&binding] (int i) { return pointX (binding, i); }, p,
+                                      binding.cachedSegment.load (std::memory_order_relaxed));
     binding.cachedSegment.store (index, std::memory_order_relaxed);
 
+    const auto segment = getCurveSegment (binding, index);
     const auto width = segment.x1 - segment.x0;
 
-    if (width < minimumSegmentWidth)
+    if (width < minimumCurveSegmentWidth)
         return segment.y0;
 
-    const auto t = clampUnit ((p - segment.x0) / width);
+    const auto t = clampToUnit ((p - segment.x0) / width);
 
     // The exponent is 8^-c: c = 1 leaves y0 fast (t^(1/8)), c = -1 moves late (t^8).
-    const auto shaped = segment.c == 0.0f ? t : std::pow (t, std::exp2 (-3.0f * segment.c));
+    const auto shaped = segment.c == 0.0f ? t : std::pow (t, curveExponent (segment.c));
     return segment.y0 + (segment.y1 - segment.y0) * shaped;
 }

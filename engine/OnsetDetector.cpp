@@ -28,6 +28,35 @@ namespace
     constexpr float thresholdFactorRange = 0.002f; // factor at sensitivity 1, relative to 0
 
     // The time constant of a one-pole smoother ticked once per frame.
+    // Sums max(0, now[k] - before[k]) over the bins in eight running sums, which the compiler
+    // keeps in vector registers.
+    float positiveRise (const float* now, const float* before) noexcept
+    {
+        constexpr int lanes = 8;
+        float sums[lanes] {};
+        int k = 0;
+
+        for (; k + lanes <= OnsetDetector::numBins; k += lanes)
+            for (int j = 0; j < lanes; ++j)
+                sums[j] += juce::jmax (0.0f, now[k + j] - before[k + j]);
+
+        float rise = 0.0f;
+
+        for (; k < OnsetDetector::numBins; ++k)
+            rise += juce::jmax (0.0f, now[k] - before[k]);
+
+        for (auto partial : sums)
+            rise += partial;
+
+        return rise;
+    }
+
+    // The denormal guard JUCE applies to filter states on Intel: anything within 1e-8 of zero is zero.
+    float snapToZero (float x) noexcept
+    {
+        return (x < -1.0e-8f || x > 1.0e-8f) ? x : 0.0f;
+    }
+
     float frameCoefficient (float ms, double sampleRate) noexcept
     {
         const auto frames = (double) ms * 0.001 * sampleRate / (double) OnsetDetector::hopSize;
@@ -45,6 +74,10 @@ void OnsetDetector::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
 
+    // Planning allocates and takes the planner's process-wide lock: here, never while processing.
+    if (transform == nullptr)
+        transform = std::make_unique<RealFrameTransform> (fftOrder);
+
     // Divisor frameSize - 1: the window is symmetric, zero at both ends.
     for (int i = 0; i < frameSize; ++i)
         window[(size_t) i] = (float) (0.5 * (1.0 - std::cos (juce::MathConstants<double>::twoPi * i
@@ -57,8 +90,6 @@ void OnsetDetector::prepare (double newSampleRate)
     updateEnvelopeCoefficients();
     updateRefractoryFrames();
 
-    // The first design switches the filter from JUCE's first-order placeholder to a biquad;
-    // reset afterwards so that the filter's state is sized here, not on the audio thread.
     designPreFilter();
     reset();
 }
@@ -66,7 +97,6 @@ void OnsetDetector::prepare (double newSampleRate)
 void OnsetDetector::reset() noexcept
 {
     ring.fill (0.0f);
-    fftBuffer.fill (0.0f);
     magnitudes.fill (0.0f);
     previousMagnitudes.fill (0.0f);
 
@@ -84,7 +114,8 @@ void OnsetDetector::reset() noexcept
     blocked = false;
 
     clearBlockReadouts();
-    preFilter.reset();
+    preFilter.s0 = 0.0f;
+    preFilter.s1 = 0.0f;
 }
 
 //==============================================================================
@@ -113,6 +144,11 @@ void OnsetDetector::setPreFilterFrequency (float hz)
 
 void OnsetDetector::setSensitivity (float sensitivity) noexcept
 {
+    // Set every block with the same value as a rule: the power only when it changed.
+    if (sensitivity == thresholdSensitivity)
+        return;
+
+    thresholdSensitivity = sensitivity;
     thresholdFactor = sensitivityToThresholdFactor (sensitivity);
 }
 
@@ -155,53 +191,79 @@ float OnsetDetector::processBlock (int numSamples, SampleSource&& nextSample) no
 {
     clearBlockReadouts();
 
-    // A glide moves the cut-off once per block. Nothing in the plug-in starts one; if
-    // something did, each redesign here would allocate a coefficient set.
+    // A glide moves the cut-off once per block. Nothing in the plug-in starts one.
     if (preFilterFrequency.isSmoothing())
     {
         preFilterFrequency.skip (juce::jmax (0, numSamples));
         designPreFilter();
     }
 
-    for (int i = 0; i < numSamples; ++i)
-        pushSample (preFilter.processSample (nextSample (i)));
+    const auto f = preFilter;
+    auto s0 = f.s0;
+    auto s1 = f.s1;
 
-    // processSample leaves denormal protection to the caller.
-    preFilter.snapToZero();
+    // Runs of samples up to the next frame: the filter writes straight into the ring. The ring
+    // holds whole hops (writeIndex and hopCounter advance together from 0), so a run never wraps.
+    for (int i = 0; i < numSamples;)
+    {
+        const int run = juce::jmin (numSamples - i, hopSize - hopCounter, frameSize - writeIndex);
+        auto* destination = ring.data() + writeIndex;
+
+        for (int k = 0; k < run; ++k)
+        {
+            const auto x = nextSample (i + k);
+            const auto y = f.b0 * x + s0;
+            s0 = f.b1 * x - f.a1 * y + s1;
+            s1 = f.b2 * x - f.a2 * y;
+            destination[k] = y;
+        }
+
+        i += run;
+        writeIndex = (writeIndex + run) & ringMask;
+        hopCounter += run;
+
+        if (hopCounter == hopSize)
+        {
+            hopCounter = 0;
+            analyseFrame();
+        }
+    }
+
+    // The recursion runs without denormal protection of its own; the state is snapped to zero
+    // once per block, as JUCE's filters do.
+    preFilter.s0 = snapToZero (s0);
+    preFilter.s1 = snapToZero (s1);
 
     return envelope;
 }
 
-void OnsetDetector::pushSample (float x) noexcept
-{
-    ring[(size_t) writeIndex] = x;
-    writeIndex = (writeIndex + 1) & ringMask;
-
-    if (++hopCounter == hopSize)
-    {
-        hopCounter = 0;
-        analyseFrame();
-    }
-}
-
 void OnsetDetector::analyseFrame() noexcept
 {
-    // writeIndex is the oldest sample in the ring.
-    for (int i = 0; i < frameSize; ++i)
-        fftBuffer[(size_t) i] = window[(size_t) i] * ring[(size_t) ((writeIndex + i) & ringMask)];
+    // Not prepared yet: nothing to analyse with.
+    if (transform == nullptr)
+        return;
 
-    std::fill (fftBuffer.begin() + frameSize, fftBuffer.end(), 0.0f);
+    // writeIndex is the oldest sample in the ring: the frame is its tail, then its head.
+    auto* frame = transform->getInput();
+    const int tail = frameSize - writeIndex;
 
-    // JUCE leaves bin k as the interleaved pair (re, im) at 2k, 2k + 1, for k = 0..frameSize / 2;
-    // the imaginary parts of DC and Nyquist are zero for a real input.
-    fft.performRealOnlyForwardTransform (fftBuffer.data(), true);
+    for (int i = 0; i < tail; ++i)
+        frame[i] = window[(size_t) i] * ring[(size_t) (writeIndex + i)];
 
-    magnitudes[0] = std::abs (fftBuffer[0]);
+    for (int i = tail; i < frameSize; ++i)
+        frame[i] = window[(size_t) i] * ring[(size_t) (i - tail)];
+
+    transform->perform();
+
+    // Bin k is the pair (re, im) at 2k, 2k + 1, for k = 0..frameSize / 2; the imaginary part of
+    // DC is zero for a real input.
+    const auto* spectrum = transform->getOutput();
+    magnitudes[0] = std::abs (spectrum[0]);
 
     for (size_t k = 1; k < (size_t) numBins; ++k)
     {
-        const auto re = fftBuffer[2 * k];
-        const auto im = fftBuffer[2 * k + 1];
+        const auto re = spectrum[2 * k];
+        const auto im = spectrum[2 * k + 1];
         magnitudes[k] = std::sqrt (re * re + im * im);
     }
 
@@ -213,12 +275,7 @@ void OnsetDetector::analyseFrame() noexcept
         return;
     }
 
-    float rise = 0.0f;
-
-    for (size_t k = 0; k < (size_t) numBins; ++k)
-        rise += juce::jmax (0.0f, magnitudes[k] - previousMagnitudes[k]);
-
-    const auto flux = rise / (float) numBins;
+    const auto flux = positiveRise (magnitudes.data(), previousMagnitudes.data()) / (float) numBins;
     lastFlux = flux;
     peakFlux = juce::jmax (peakFlux, flux);
     previousMagnitudes = magnitudes;
@@ -276,8 +333,14 @@ void OnsetDetector::designPreFilter()
     if (sampleRate <= 0.0)
         return;
 
-    preFilter.coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (
+    // JUCE's coefficient factory, without the reference-counted set around it; a0 is 1.
+    const auto c = juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (
         sampleRate, preFilterFrequency.getCurrentValue(), juce::MathConstants<float>::sqrt2 * 0.5f);
+    preFilter.b0 = c[0];
+    preFilter.b1 = c[1];
+    preFilter.b2 = c[2];
+    preFilter.a1 = c[4];
+    preFilter.a2 = c[5];
 }
 
 void OnsetDetector::updateRefractoryFrames() noexcept

@@ -3,7 +3,12 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "engine/RealFrameTransform.h"
+
+#include <limits>
+
 #include <array>
+#include <memory>
 
 // Threshold multiplier on the mean flux for a sensitivity of 0..1 (clamped): 50 at 0, sqrt (5)
 // at 0.5, 0.1 at 1. The detector view in the editor draws its threshold with the same mapping.
@@ -15,8 +20,8 @@ float sensitivityToThresholdFactor (float sensitivity) noexcept;
 // frame (the flux) is compared with a slow mean of the flux. An onset fires when the flux
 // clears the threshold, the detector is armed and the refractory time has run out.
 //
-// Audio thread only. Nothing is allocated after construction except a new pre-filter
-// coefficient set, which prepare, setPreFilterFrequencyNow and a running pre-filter glide make.
+// The first prepare builds the frame transform (with FFTW, its plan); everything else runs on the
+// audio thread, and nothing is allocated or locked once prepared. Until then no frame is analysed.
 class OnsetDetector
 {
 public:
@@ -37,7 +42,7 @@ public:
     // Sets the pre-filter cut-off at once (20..8000 Hz).
     void setPreFilterFrequencyNow (float hz);
     // Glides the pre-filter cut-off over 20 ms, redesigning the filter once per block while it
-    // moves. Each redesign allocates a coefficient set, so the audio path does not call it.
+    // moves.
     void setPreFilterFrequency (float hz);
 
     void setSensitivity (float sensitivity) noexcept;
@@ -78,23 +83,30 @@ private:
     template <typename SampleSource>
     float processBlock (int numSamples, SampleSource&& nextSample) noexcept;
 
-    void pushSample (float x) noexcept;
     void analyseFrame() noexcept;
     void designPreFilter();
     void updateRefractoryFrames() noexcept;
     void updateEnvelopeCoefficients() noexcept;
     void clearBlockReadouts() noexcept;
 
-    juce::dsp::FFT fft { fftOrder };
+    // A second-order high-pass in transposed direct form II, the same arithmetic as
+    // juce::dsp::IIR::Filter, with its state kept where the block loop can hold it in registers.
+    // Until the first design it passes the signal through.
+    struct PreFilter
+    {
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+        float s0 = 0.0f, s1 = 0.0f;
+    };
+
+    std::unique_ptr<RealFrameTransform> transform; // made by the first prepare, kept after
     std::array<float, frameSize> window {};
-    std::array<float, frameSize * 2> fftBuffer {};
     std::array<float, numBins> magnitudes {};
     std::array<float, numBins> previousMagnitudes {};
     std::array<float, frameSize> ring {};
     int writeIndex = 0;
     int hopCounter = 0;
 
-    juce::dsp::IIR::Filter<float> preFilter;
+    PreFilter preFilter;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> preFilterFrequency { 1.0f };
     int glideSteps = 0;
     double sampleRate = 44100.0;
@@ -103,6 +115,7 @@ private:
     float meanFlux = 0.0f;
     float meanCoefficient = 0.99f;
     float thresholdFactor = 2.236f;
+    float thresholdSensitivity = std::numeric_limits<float>::quiet_NaN(); // what thresholdFactor was made from
 
     bool armed = true;
     float rearmPeak = 0.0f;

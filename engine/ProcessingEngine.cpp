@@ -73,29 +73,15 @@ void ProcessingEngine::prepare (double newSampleRate, int blockSize)
         detector.prepare (sampleRate, blockSize);
     scope.prepare (sampleRate, blockSize);
 
-    const auto maximumBlock = (juce::uint32) (blockSize < 2 ? 1 : blockSize);
-    const juce::dsp::ProcessSpec spec { sampleRate, maximumBlock, (juce::uint32) numFilterChannels };
-
-    const auto prepareTrio = [&spec] (juce::dsp::LinkwitzRileyFilter<float>& low,
-                                      juce::dsp::LinkwitzRileyFilter<float>& high,
-                                      juce::dsp::LinkwitzRileyFilter<float>& allpass)
-    {
-        low.prepare (spec);
-        high.prepare (spec);
-        allpass.prepare (spec);
-        allpass.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
-        low.reset();
-        high.reset();
-        allpass.reset();
-    };
-    prepareTrio (mainCrossoverLow, mainCrossoverHigh, mainLowAllpass);
-    prepareTrio (sidechainCrossoverLow, sidechainCrossoverHigh, sidechainLowAllpass);
+    const auto maximumBlock = blockSize < 2 ? 1 : blockSize;
+    mainCrossover.prepare (sampleRate);
+    sidechainCrossover.prepare (sampleRate);
 
     // Full size once here, so that every block within the prepared size reuses this storage.
     for (auto* buffers : { bandBuffers, sidechainBandBuffers })
         for (int b = 0; b < numBands; ++b)
-            if (buffers[b].getNumChannels() != numFilterChannels || buffers[b].getNumSamples() != (int) maximumBlock)
-                buffers[b].setSize (numFilterChannels, (int) maximumBlock, false, true, true);
+            if (buffers[b].getNumChannels() != numFilterChannels || buffers[b].getNumSamples() != maximumBlock)
+                buffers[b].setSize (numFilterChannels, maximumBlock, false, true, true);
 
     // Starting at the limited values keeps a crossover set above 0.98 of the new Nyquist from
     // gliding down from an unstable cutoff.
@@ -114,12 +100,8 @@ void ProcessingEngine::reset()
         detector.reset();
     scope.clear();
 
-    mainCrossoverLow.reset();
-    mainCrossoverHigh.reset();
-    mainLowAllpass.reset();
-    sidechainCrossoverLow.reset();
-    sidechainCrossoverHigh.reset();
-    sidechainLowAllpass.reset();
+    mainCrossover.reset();
+    sidechainCrossover.reset();
 }
 
 void ProcessingEngine::setTransport (bool isPlaying, double ppq, double bpm) noexcept
@@ -261,51 +243,6 @@ void ProcessingEngine::sizeBandBuffer (juce::AudioBuffer<float>& buffer, int cha
     buffer.setSize (channels, n, false, false, true);
 }
 
-void ProcessingEngine::splitTwoBands (juce::dsp::LinkwitzRileyFilter<float>& filter, float cutoff,
-                                      const juce::AudioBuffer<float>& input, int channels, int n,
-                                      juce::AudioBuffer<float>& lowOut, juce::AudioBuffer<float>& highOut) noexcept
-{
-    filter.setCutoffFrequency (cutoff);
-
-    for (int c = 0; c < channels; ++c)
-    {
-        const auto* x = input.getReadPointer (c);
-        auto* lowSamples = lowOut.getWritePointer (c);
-        auto* highSamples = highOut.getWritePointer (c);
-
-        for (int i = 0; i < n; ++i)
-            filter.processSample (c, x[i], lowSamples[i], highSamples[i]);
-    }
-}
-
-void ProcessingEngine::splitThreeBands (juce::dsp::LinkwitzRileyFilter<float>& crossoverLow,
-                                        juce::dsp::LinkwitzRileyFilter<float>& crossoverHigh,
-                                        juce::dsp::LinkwitzRileyFilter<float>& lowAllpass, float low, float high,
-                                        const juce::AudioBuffer<float>& input, int channels, int n,
-                                        juce::AudioBuffer<float> (&bands)[3]) noexcept
-{
-    crossoverLow.setCutoffFrequency (low);
-    crossoverHigh.setCutoffFrequency (high);
-    lowAllpass.setCutoffFrequency (high);
-
-    for (int c = 0; c < channels; ++c)
-    {
-        const auto* x = input.getReadPointer (c);
-        auto* lowBand = bands[0].getWritePointer (c);
-        auto* midBand = bands[1].getWritePointer (c);
-        auto* highBand = bands[2].getWritePointer (c);
-
-        for (int i = 0; i < n; ++i)
-        {
-            float belowLow, aboveLow;
-            crossoverLow.processSample (c, x[i], belowLow, aboveLow);
-            crossoverHigh.processSample (c, aboveLow, midBand[i], highBand[i]);
-            // The low band takes the high crossover's phase too, so the three sum flat.
-            lowBand[i] = lowAllpass.processSample (c, belowLow);
-        }
-    }
-}
-
 void ProcessingEngine::splitSidechain (const juce::AudioBuffer<float>& sidechain, int channels, int n, float low,
                                        float high) noexcept
 {
@@ -313,8 +250,9 @@ void ProcessingEngine::splitSidechain (const juce::AudioBuffer<float>& sidechain
         sizeBandBuffer (buffer, channels, n);
 
     const int splitChannels = juce::jmin (sidechain.getNumChannels(), channels);
-    splitThreeBands (sidechainCrossoverLow, sidechainCrossoverHigh, sidechainLowAllpass, low, high, sidechain,
-                     splitChannels, n, sidechainBandBuffers);
+    sidechainCrossover.splitThree (sidechain.getArrayOfReadPointers(), splitChannels, n, low, high,
+                                   channelsOf (sidechainBandBuffers[0]), channelsOf (sidechainBandBuffers[1]),
+                                   channelsOf (sidechainBandBuffers[2]));
 
     // A mono sidechain under a stereo block: the second channel of each band is silence.
     for (int c = splitChannels; c < channels; ++c)
@@ -345,20 +283,42 @@ void ProcessingEngine::splitShapeAndSum (const DetectionSnapshot& snapshot, juce
     const float high = getCrossoverHighHz();
     const float low = getCrossoverLowHz();
 
+    const bool splitsSidechain = snapshot.needsSidechainSplit && sidechain != nullptr;
     bool sidechainWasSplit = false;
-    if (snapshot.needsSidechainSplit && sidechain != nullptr)
-    {
-        splitSidechain (*sidechain, channels, n, low, high);
-        sidechainWasSplit = true;
-    }
 
     if (lowOn && highOn)
     {
         for (auto& buffer : bandBuffers)
             sizeBandBuffer (buffer, channels, n);
 
-        splitThreeBands (mainCrossoverLow, mainCrossoverHigh, mainLowAllpass, low, high, main, channels, n,
-                         bandBuffers);
+        if (splitsSidechain)
+        {
+            // Both signals through their networks in one pass, the sidechain's channels in the
+            // lanes the main signal leaves free.
+            for (auto& buffer : sidechainBandBuffers)
+                sizeBandBuffer (buffer, channels, n);
+
+            const int splitChannels = juce::jmin (sidechain->getNumChannels(), channels);
+            float* const* const mainBands[3] { channelsOf (bandBuffers[0]), channelsOf (bandBuffers[1]),
+                                               channelsOf (bandBuffers[2]) };
+            float* const* const sidechainBands[3] { channelsOf (sidechainBandBuffers[0]), channelsOf (sidechainBandBuffers[1]),
+                                                    channelsOf (sidechainBandBuffers[2]) };
+
+            CrossoverNetwork::splitThreeTogether (mainCrossover, main.getArrayOfReadPointers(), channels, mainBands,
+                                                  sidechainCrossover, sidechain->getArrayOfReadPointers(), splitChannels,
+                                                  sidechainBands, n, low, high);
+
+            for (int c = splitChannels; c < channels; ++c)
+                for (auto& buffer : sidechainBandBuffers)
+                    buffer.clear (c, 0, n);
+
+            sidechainWasSplit = true;
+        }
+        else
+        {
+            mainCrossover.splitThree (main.getArrayOfReadPointers(), channels, n, low, high, channelsOf (bandBuffers[0]),
+                                      channelsOf (bandBuffers[1]), channelsOf (bandBuffers[2]));
+        }
 
         for (int b = 0; b < numBands; ++b)
             processBand (b, bandBuffers[b], snapshot, sidechain, sidechainWasSplit, n);
@@ -376,6 +336,12 @@ void ProcessingEngine::splitShapeAndSum (const DetectionSnapshot& snapshot, juce
         return;
     }
 
+    if (splitsSidechain)
+    {
+        splitSidechain (*sidechain, channels, n, low, high);
+        sidechainWasSplit = true;
+    }
+
     const int lowerBand = lowOn ? Band::low : Band::mid;
     const int upperBand = lowOn ? Band::mid : Band::high;
     auto& lowerBuffer = bandBuffers[lowerBand];
@@ -384,9 +350,11 @@ void ProcessingEngine::splitShapeAndSum (const DetectionSnapshot& snapshot, juce
     sizeBandBuffer (upperBuffer, channels, n);
 
     if (lowOn)
-        splitTwoBands (mainCrossoverLow, low, main, channels, n, lowerBuffer, upperBuffer);
+        mainCrossover.splitWithLow (main.getArrayOfReadPointers(), channels, n, low, channelsOf (lowerBuffer),
+                                    channelsOf (upperBuffer));
     else
-        splitTwoBands (mainCrossoverHigh, high, main, channels, n, lowerBuffer, upperBuffer);
+        mainCrossover.splitWithHigh (main.getArrayOfReadPointers(), channels, n, high, channelsOf (lowerBuffer),
+                                     channelsOf (upperBuffer));
 
     processBand (lowerBand, lowerBuffer, snapshot, sidechain, sidechainWasSplit, n);
     processBand (upperBand, upperBuffer, snapshot, sidechain, sidechainWasSplit, n);

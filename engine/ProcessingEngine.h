@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "engine/BandPlayer.h"
+#include "engine/CrossoverNetwork.h"
 #include "engine/SampleFifo.h"
 #include "engine/ScopeHistory.h"
 #include "engine/TransientDetector.h"
@@ -82,16 +83,8 @@ private:
                                const juce::AudioBuffer<float>* sidechain) noexcept;
     void splitShapeAndSum (const DetectionSnapshot& snapshot, juce::AudioBuffer<float>& main,
                            const juce::AudioBuffer<float>* sidechain, int channels, int n) noexcept;
-    void splitTwoBands (juce::dsp::LinkwitzRileyFilter<float>& filter, float cutoff,
-                        const juce::AudioBuffer<float>& input, int channels, int n,
-                        juce::AudioBuffer<float>& lowOut, juce::AudioBuffer<float>& highOut) noexcept;
-    // x -> low crossover -> (L, H); H -> high crossover -> (M, Hi); L -> allpass at the high
-    // crossover -> L'. Bands 0, 1, 2 receive L', M, Hi.
-    static void splitThreeBands (juce::dsp::LinkwitzRileyFilter<float>& crossoverLow,
-                                 juce::dsp::LinkwitzRileyFilter<float>& crossoverHigh,
-                                 juce::dsp::LinkwitzRileyFilter<float>& lowAllpass, float low, float high,
-                                 const juce::AudioBuffer<float>& input, int channels, int n,
-                                 juce::AudioBuffer<float> (&bands)[3]) noexcept;
+    // Channel pointers of a band buffer, for the crossover network.
+    static float* const* channelsOf (juce::AudioBuffer<float>& buffer) noexcept { return buffer.getArrayOfWritePointers(); }
     void splitSidechain (const juce::AudioBuffer<float>& sidechain, int channels, int n, float low,
                          float high) noexcept;
     void processBand (int band, juce::AudioBuffer<float>& buffer, const DetectionSnapshot& snapshot,
@@ -112,12 +105,9 @@ public:
     SampleFifo sidechainFifo;          // channel 0 of the sidechain input
 
 private:
-    juce::dsp::LinkwitzRileyFilter<float> mainCrossoverLow;
-    juce::dsp::LinkwitzRileyFilter<float> mainCrossoverHigh;
-    juce::dsp::LinkwitzRileyFilter<float> mainLowAllpass;
-    juce::dsp::LinkwitzRileyFilter<float> sidechainCrossoverLow;
-    juce::dsp::LinkwitzRileyFilter<float> sidechainCrossoverHigh;
-    juce::dsp::LinkwitzRileyFilter<float> sidechainLowAllpass;
+    // Each network holds a low crossover, a high crossover and the low band's allpass.
+    CrossoverNetwork mainCrossover;
+    CrossoverNetwork sidechainCrossover;
 
     juce::AudioBuffer<float> bandBuffers[3];
     juce::AudioBuffer<float> sidechainBandBuffers[3];

@@ -1,5 +1,7 @@
 #include "engine/ScopeHistory.h"
 
+#include "engine/VectorMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -7,6 +9,12 @@
 namespace
 {
     constexpr double fallbackSampleRate = 44100.0;
+
+    // floor for the sample and point positions, which are never negative: the cast truncates.
+    std::int64_t floorToInt (double x) noexcept
+    {
+        return x >= 0.0 && x < 9.0e18 ? (std::int64_t) x : (std::int64_t) std::floor (x);
+    }
 }
 
 ScopeHistory::ScopeHistory()
@@ -41,7 +49,7 @@ void ScopeHistory::clear() noexcept
 
 std::int64_t ScopeHistory::pointBoundary (std::int64_t pointsSinceEpoch) const noexcept
 {
-    return (std::int64_t) std::floor ((double) pointsSinceEpoch * samplesPerPoint);
+    return floorToInt ((double) pointsSinceEpoch * samplesPerPoint);
 }
 
 void ScopeHistory::blockStart (int numSamples) noexcept
@@ -60,7 +68,7 @@ void ScopeHistory::blockStart (int numSamples) noexcept
 
     // The last point that starts at or before the block's end; rounding of the estimate is
     // corrected against the exact boundaries.
-    auto last = juce::jmax (open, (std::int64_t) std::floor ((double) endSample / samplesPerPoint));
+    auto last = juce::jmax (open, floorToInt ((double) endSample / samplesPerPoint));
     while (pointBoundary (last + 1) <= endSample)
         ++last;
     while (last > open && pointBoundary (last) > endSample)
@@ -90,9 +98,17 @@ void ScopeHistory::peaksPerSegment (const juce::AudioBuffer<float>& signal, int 
         const int end = juce::jmin (segmentBounds[(size_t) i + 1], available);
         float peak = accumulate ? peaks[i] : 0.0f;
 
-        if (end > start)
-            for (int channel = 0; channel < numChannels; ++channel)
-                peak = juce::jmax (peak, signal.getMagnitude (channel, start, end - start));
+        // A buffer marked clear holds silence, whatever its memory says.
+        if (end > start && ! signal.hasBeenCleared())
+        {
+            const auto* const* channels = signal.getArrayOfReadPointers();
+
+            // Channels in pairs, one pass over each pair.
+            for (int channel = 0; channel < numChannels; channel += 2)
+                peak = vector_math::peakMagnitude (channels[channel] + start,
+                                                   channel + 1 < numChannels ? channels[channel + 1] + start : nullptr,
+                                                   end - start, peak);
+        }
 
         peaks[i] = peak;
     }

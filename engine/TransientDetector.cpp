@@ -87,6 +87,7 @@ void TransientDetector::prepare (double newSampleRate, int blockSize)
     size.reset (glideSteps);
     size.setCurrentAndTargetValue (readSize());
 
+    edgesFrequency = std::numeric_limits<float>::quiet_NaN();
     applyBandEdges();
     lowEdgeFilter.reset();
     highEdgeFilter.reset();
@@ -224,9 +225,22 @@ void TransientDetector::updateGlides (int numSamples) noexcept
 
 void TransientDetector::applyBandEdges() noexcept
 {
-    const auto [lo, hi] = detectorBandEdges (frequency.getCurrentValue(), size.getCurrentValue(), sampleRate);
-    lowEdgeFilter.setCutoffFrequency (lo);
-    highEdgeFilter.setCutoffFrequency (hi);
+    // The edges follow the glided values alone: while they hold still there is nothing to redo.
+    const auto f = frequency.getCurrentValue();
+    const auto s = size.getCurrentValue();
+
+    if (f == edgesFrequency && s == edgesSize)
+        return;
+
+    edgesFrequency = f;
+    edgesSize = s;
+
+    const auto [lo, hi] = detectorBandEdges (f, s, sampleRate);
+    // Redesigning a filter for the cut-off it already has gives the same filter: skip the tangent.
+    if (lo != lowEdgeFilter.getCutoffFrequency())
+        lowEdgeFilter.setCutoffFrequency (lo);
+    if (hi != highEdgeFilter.getCutoffFrequency())
+        highEdgeFilter.setCutoffFrequency (hi);
 }
 
 bool TransientDetector::isFullRange() const noexcept
@@ -236,17 +250,24 @@ bool TransientDetector::isFullRange() const noexcept
 
 void TransientDetector::filterIntoScratch (const float* left, const float* right, int numSamples) noexcept
 {
-    auto* out = scratch.getWritePointer (0);
-
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = highEdgeFilter.processSample (0, lowEdgeFilter.processSample (0, left[i]));
+    auto* outLeft = scratch.getWritePointer (0);
 
     if (right != nullptr)
     {
-        out = scratch.getWritePointer (1);
+        // Both channels in one loop: their recursions are independent, so they overlap instead of
+        // one waiting for the other, with the same arithmetic per channel.
+        auto* outRight = scratch.getWritePointer (1);
 
         for (int i = 0; i < numSamples; ++i)
-            out[i] = highEdgeFilter.processSample (1, lowEdgeFilter.processSample (1, right[i]));
+        {
+            outLeft[i] = highEdgeFilter.processSample (0, lowEdgeFilter.processSample (0, left[i]));
+            outRight[i] = highEdgeFilter.processSample (1, lowEdgeFilter.processSample (1, right[i]));
+        }
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+            outLeft[i] = highEdgeFilter.processSample (0, lowEdgeFilter.processSample (0, left[i]));
     }
 
     // Sample-by-sample processing leaves denormal protection to the caller.

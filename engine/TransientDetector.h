@@ -6,6 +6,7 @@
 #include "engine/OnsetDetector.h"
 
 #include <atomic>
+#include <limits>
 #include <utility>
 
 // What the editor reads of a band's detector. The counts are running totals since
@@ -84,6 +85,9 @@ private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> size;
     int glideSteps = 0;
     bool idle = true;
+    // The glided values the band edges were last worked out from (NaN: never, or a new rate).
+    float edgesFrequency = std::numeric_limits<float>::quiet_NaN();
+    float edgesSize = std::numeric_limits<float>::quiet_NaN();
 
     std::atomic<float>* freqParameter = nullptr;
     std::atomic<float>* sizeParameter = nullptr;

@@ -30,11 +30,6 @@ juce::String bandParamId (const juce::String& base, int band)
     return base + bandSuffix (band);
 }
 
-int paramChoiceIndex (float rawValue) noexcept
-{
-    return (int) std::lround (rawValue);
-}
-
 namespace
 {
     std::array<float, numCurvePoints> makeDefaultColumn (float p0, float p1, float p2, float rest)

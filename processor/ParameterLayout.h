@@ -73,7 +73,19 @@ inline constexpr std::array<int, 8> curveGridDivisions { 1, 2, 4, 8, 12, 16, 24,
 
 // Boolean parameters are on at 0.5 and above; choices are read by rounding.
 inline bool paramIsOn (float rawValue) noexcept { return rawValue >= 0.5f; }
-int paramChoiceIndex (float rawValue) noexcept;
+
+// A choice's raw value rounded to its index, halves away from zero as std::lround, without the
+// library call (in double, v + 0.5 is exact). Anything beyond the int range, or NaN, reads as 0,
+// which no real choice value reaches.
+inline int paramChoiceIndex (float rawValue) noexcept
+{
+    const auto v = (double) rawValue;
+
+    if (! (v > -1.0e9 && v < 1.0e9))
+        return 0;
+
+    return v >= 0.0 ? (int) (v + 0.5) : -(int) (0.5 - v);
+}
 
 // The raw value behind a bound parameter pointer, or fallback while it is unbound. The audio
 // thread reads with relaxed ordering: each value stands on its own.

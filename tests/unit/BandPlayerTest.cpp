@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -319,6 +321,58 @@ TEST (GainSmoother, SetTimeIgnoresBadRatesAndFloorsTheTime)
     atFloor.setTime (48000.0, 0.01f);
     EXPECT_EQ (floored.getCoefficient(), atFloor.getCoefficient());
     EXPECT_FLOAT_EQ (atFloor.getCoefficient(), (float) (1.0 - std::exp (-3.8897 / 0.48)));
+}
+
+// The block form (four samples at a time) against the sample-by-sample stages: the same gains
+// within float rounding, over runs of every length, a gain that holds still stays exact, and a
+// gain that drops to silence reaches exactly 0 instead of hanging in denormals.
+TEST (GainSmoother, RunsMatchSampleBySampleAndSettleExactly)
+{
+    juce::Random random (3);
+    std::vector<float> gains (4000);
+    for (size_t i = 0; i < gains.size(); ++i)
+    {
+        const auto segment = (int) (i / 500);
+        gains[i] = segment % 3 == 0 ? 1.0f : (segment % 3 == 1 ? 0.25f + 0.5f * random.nextFloat() : 1.0e-5f);
+    }
+
+    // Long smooth times run sample by sample and match exactly; shorter ones within float rounding
+    // (the sample-by-sample stages stop a few 1e-6 short of a held gain, the block form closer).
+    const struct { float ms; float tolerance; } cases[] = { { 0.15f, 1.0e-6f }, { 1.5f, 2.0e-6f }, { 4.0f, 4.0e-6f },
+                                                            { 30.0f, 0.0f } };
+
+    for (const auto [ms, tolerance] : cases)
+    {
+        GainSmoother bySample, byRun;
+        bySample.setTime (48000.0, ms);
+        byRun.setTime (48000.0, ms);
+
+        std::vector<float> expected (gains.size()), got = gains;
+        for (size_t i = 0; i < gains.size(); ++i)
+            expected[i] = bySample.process (gains[i]);
+
+        for (size_t start = 0, length = 1; start < got.size(); start += length, length = length % 37 + 1)
+            byRun.processInPlace (got.data() + start, (int) std::min (length, got.size() - start));
+
+        for (size_t i = 0; i < gains.size(); ++i)
+            ASSERT_NEAR (got[i], expected[i], tolerance) << ms << " ms, sample " << i;
+    }
+
+    GainSmoother settled;
+    settled.setTime (48000.0, 1.5f);
+    settled.reset (0.5f);
+    std::vector<float> still (129, 0.5f);
+    settled.processInPlace (still.data(), (int) still.size());
+    for (auto g : still)
+        ASSERT_EQ (g, 0.5f);
+
+    GainSmoother fading;
+    fading.setTime (48000.0, 0.15f);
+    std::vector<float> silence (48000, 0.0f);
+    fading.processInPlace (silence.data(), (int) silence.size());
+    EXPECT_EQ (silence.back(), 0.0f);
+    for (auto g : silence)
+        ASSERT_TRUE (g == 0.0f || std::abs (g) >= std::numeric_limits<float>::min());
 }
 
 TEST (DepthSmoother, LinearRampOverFiveMilliseconds)

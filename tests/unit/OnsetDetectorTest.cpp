@@ -3,7 +3,10 @@
 #include "DetectorFixtures.h"
 #include "engine/OnsetDetector.h"
 
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <thread>
 #include <vector>
 
 using namespace detector_fixtures;
@@ -513,4 +516,60 @@ TEST (OnsetDetectorPreFilter, GlideIsMultiplicativeAndMovesOncePerBlock)
     OnsetDetector unprepared;
     unprepared.setPreFilterFrequency (300.0f);
     EXPECT_EQ (unprepared.getPreFilterFrequency(), 300.0f);
+}
+
+//==============================================================================
+// The frame transform is made by prepare. FFTW's planner is not thread-safe, so detectors
+// prepared on several threads at once must still each get a working transform.
+TEST (OnsetDetectorTransform, DetectorsPreparedOnManyThreadsAtOnceAllAnalyseAlike)
+{
+    const auto signal = clickTrain (samplesFor (1.0), 4 * hop, 12 * hop, 0.8f);
+
+    OnsetDetector reference;
+    reference.prepare (testRate);
+    const auto expected = run (reference, signal, 128);
+    ASSERT_GT (expected.onsets, 2);
+
+    constexpr int numThreads = 8;
+    constexpr int perThread = 4;
+    std::vector<std::unique_ptr<OnsetDetector>> detectors;
+    for (int i = 0; i < numThreads * perThread; ++i)
+        detectors.push_back (std::make_unique<OnsetDetector>());
+
+    std::atomic<bool> go { false };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < numThreads; ++t)
+        threads.emplace_back ([&, t]
+        {
+            while (! go.load())
+                std::this_thread::yield();
+            for (int k = 0; k < perThread; ++k)
+                detectors[(size_t) (t * perThread + k)]->prepare (testRate);
+        });
+
+    go.store (true);
+    for (auto& thread : threads)
+        thread.join();
+
+    for (size_t i = 0; i < detectors.size(); ++i)
+    {
+        const auto got = run (*detectors[i], signal, 128);
+        EXPECT_EQ (got.onsetBlockStarts, expected.onsetBlockStarts) << "detector " << i;
+        EXPECT_EQ (got.maxPeakFlux, expected.maxPeakFlux) << "detector " << i;
+    }
+}
+
+// Before its first prepare a detector has no transform: it runs, analyses nothing and fires
+// nothing, and a later prepare makes it work.
+TEST (OnsetDetectorTransform, UnpreparedDetectorAnalysesNothingUntilPrepared)
+{
+    const auto signal = clickTrain (samplesFor (0.5), 4 * hop, 12 * hop, 0.8f);
+
+    OnsetDetector detector;
+    const auto before = run (detector, signal, 256);
+    EXPECT_EQ (before.onsets, 0);
+    EXPECT_EQ (before.maxPeakFlux, 0.0f);
+
+    detector.prepare (testRate);
+    EXPECT_GT (run (detector, signal, 256).onsets, 0);
 }

@@ -3,6 +3,8 @@
 #include "processor/OrvoWendleProcessor.h"
 #include "processor/ParameterLayout.h"
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -195,4 +197,17 @@ TEST (BandHelpers, ProcessorBandQueriesFollowTheSwitchesAndRounding)
     set ("wendle_trigger_mid", 1.0f);
     EXPECT_TRUE (processor.isTriggerMode (Band::mid));
     EXPECT_TRUE (processor.isTriggerMode (9)) << "any other index reads the mid band";
+}
+
+// Choice values round as std::lround does, halves away from zero, also just below a half where
+// adding 0.5 in float would round up.
+TEST (BandHelpers, ChoiceIndexRoundsHalvesAwayFromZero)
+{
+    const float values[] = { 0.0f, 0.49999997f, 0.5f, 0.50000006f, 1.0f, 1.4999999f, 1.5f, 2.5f, 15.0f,
+                             -0.49999997f, -0.5f, -1.5f, 7.4999995f, 1.0e6f };
+
+    for (auto v : values)
+        EXPECT_EQ (paramChoiceIndex (v), (int) std::lround (v)) << v;
+
+    EXPECT_EQ (paramChoiceIndex (std::numeric_limits<float>::quiet_NaN()), 0);
 }
