@@ -39,6 +39,26 @@ namespace
         return (double) now.tv_sec + (double) now.tv_nsec * 1.0e-9;
     }
 
+    // An open editor keeps the FIFOs from filling. Its reads are done here when the watched FIFO is
+    // about to fill and timed apart, since they are not the audio thread's cost.
+    struct FifoDrain
+    {
+        std::vector<SampleFifo*> fifos;
+        std::vector<float> buffer = std::vector<float> ((size_t) SampleFifo::capacity);
+        double seconds = 0.0;
+
+        void whenFull (const SampleFifo& watched, int blockSize)
+        {
+            if (watched.getFreeSpace() >= blockSize)
+                return;
+
+            const auto drainStart = std::chrono::steady_clock::now();
+            for (auto* fifo : fifos)
+                fifo->pop (buffer.data(), (int) buffer.size());
+            seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - drainStart).count();
+        }
+    };
+
     juce::AudioBuffer<float> makeNoise (int channels, int seed)
     {
         juce::AudioBuffer<float> buffer (channels, signalLength);
@@ -176,15 +196,13 @@ namespace
         juce::AudioBuffer<float> work (2, maximumBlock);
         const bool withSidechain = setup == EngineSetup::threeBandsArmed;
 
-        std::vector<float> drainBuffer ((size_t) SampleFifo::capacity);
-        SampleFifo* fifos[] = { &engine->inputFifo, &engine->sidechainFifo,
-                                &engine->bandFifos[0], &engine->bandFifos[1], &engine->bandFifos[2],
-                                &engine->bandSidechainFifos[0], &engine->bandSidechainFifos[1],
-                                &engine->bandSidechainFifos[2] };
+        FifoDrain drain { { &engine->inputFifo, &engine->sidechainFifo,
+                            &engine->bandFifos[0], &engine->bandFifos[1], &engine->bandFifos[2],
+                            &engine->bandSidechainFifos[0], &engine->bandSidechainFifos[1],
+                            &engine->bandSidechainFifos[2] } };
 
         std::int64_t frames = 0;
         int position = 0;
-        double drainSeconds = 0.0;
         const double start = threadCpuSeconds();
 
         for (auto _ : state)
@@ -192,14 +210,7 @@ namespace
             if (position + blockSize > signalLength)
                 position = 0;
 
-            // An open editor keeps the FIFOs from filling; its reads are not the audio thread's cost.
-            if (engine->inputFifo.getFreeSpace() < blockSize)
-            {
-                const auto drainStart = std::chrono::steady_clock::now();
-                for (auto* fifo : fifos)
-                    fifo->pop (drainBuffer.data(), (int) drainBuffer.size());
-                drainSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - drainStart).count();
-            }
+            drain.whenFull (engine->inputFifo, blockSize);
 
             juce::AudioBuffer<float> main (work.getArrayOfWritePointers(), 2, 0, blockSize);
             for (int c = 0; c < 2; ++c)
@@ -221,7 +232,7 @@ namespace
             frames += blockSize;
         }
 
-        setCounters (state, blockSize, threadCpuSeconds() - start - drainSeconds, frames, false);
+        setCounters (state, blockSize, threadCpuSeconds() - start - drain.seconds, frames, false);
     }
 
     // A host's transport: playing at 120 bpm from the start, the position moving with the audio.
@@ -289,15 +300,13 @@ namespace
         juce::MidiBuffer midi;
 
         auto& engine = processor->engine;
-        std::vector<float> drainBuffer ((size_t) SampleFifo::capacity);
-        SampleFifo* fifos[] = { &processor->outputFifo, &engine.inputFifo, &engine.sidechainFifo,
-                                &engine.bandFifos[0], &engine.bandFifos[1], &engine.bandFifos[2],
-                                &engine.bandSidechainFifos[0], &engine.bandSidechainFifos[1],
-                                &engine.bandSidechainFifos[2] };
+        FifoDrain drain { { &processor->outputFifo, &engine.inputFifo, &engine.sidechainFifo,
+                            &engine.bandFifos[0], &engine.bandFifos[1], &engine.bandFifos[2],
+                            &engine.bandSidechainFifos[0], &engine.bandSidechainFifos[1],
+                            &engine.bandSidechainFifos[2] } };
 
         std::int64_t frames = 0;
         int position = 0;
-        double drainSeconds = 0.0;
         const double start = threadCpuSeconds();
 
         for (auto _ : state)
@@ -305,13 +314,7 @@ namespace
             if (position + blockSize > signalLength)
                 position = 0;
 
-            if (processor->outputFifo.getFreeSpace() < blockSize)
-            {
-                const auto drainStart = std::chrono::steady_clock::now();
-                for (auto* fifo : fifos)
-                    fifo->pop (drainBuffer.data(), (int) drainBuffer.size());
-                drainSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - drainStart).count();
-            }
+            drain.whenFull (processor->outputFifo, blockSize);
 
             juce::AudioBuffer<float> block (work.getArrayOfWritePointers(), channels, 0, blockSize);
             for (int c = 0; c < 2; ++c)
@@ -328,7 +331,7 @@ namespace
             playHead.samplesPlayed += blockSize;
         }
 
-        setCounters (state, blockSize, threadCpuSeconds() - start - drainSeconds, frames, false);
+        setCounters (state, blockSize, threadCpuSeconds() - start - drain.seconds, frames, false);
         processor->releaseResources();
     }
 
