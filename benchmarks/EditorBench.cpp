@@ -4,8 +4,9 @@
 //   share_of_frame   that time as a share of one 30 Hz frame (33.3 ms)
 // EditorFullRepaint paints the whole window at the given width (content scaled by its
 // transform, as a host shows it). EditorTick runs one 30 Hz refresh and paints what a tick
-// repaints when only the scope, the playhead and the lamps change: the scope strip, the curve
-// editor and the band row, each at the window's scale.
+// repaints while only the scope, the playhead and the lamps change: the scope strip, the strips
+// under the curve editor's old and new playhead, and the armed band's detector view and lamp,
+// each at the window's scale.
 
 #include <benchmark/benchmark.h>
 
@@ -29,10 +30,13 @@ namespace
         return fixture;
     }
 
-    void paintInto (juce::Image& image, juce::Component& component, float scale)
+    void paintInto (juce::Image& image, juce::Component& component, float scale,
+                    juce::Rectangle<int> clip = {})
     {
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (scale));
+        if (! clip.isEmpty())
+            g.reduceClipRegion (clip);
         component.paintEntireComponent (g, true);
     }
 
@@ -76,9 +80,15 @@ static void EditorTick (benchmark::State& state)
         return juce::Image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale) + 1,
                             juce::roundToInt ((float) c.getHeight() * scale) + 1, true);
     };
+    // The armed high band is edited, so its detector view is live as well.
+    editor.selectBand (2);
+    auto& curve = editor.getCurveEditor();
+    auto& detector = editor.getBandRow().getDetectorView();
+    auto& lamp = editor.getBandRow().getTriggerLamp();
     auto scopeImage = imageFor (editor.getScope());
-    auto curveImage = imageFor (editor.getCurveEditor());
-    auto rowImage = imageFor (editor.getBandRow());
+    auto curveImage = imageFor (curve);
+    auto detectorImage = imageFor (detector);
+    auto lampImage = imageFor (lamp);
 
     double seconds = 0.0;
     int frames = 0;
@@ -90,10 +100,12 @@ static void EditorTick (benchmark::State& state)
         state.ResumeTiming();
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto playheadBefore = curve.getPlayheadArea();
         editor.refreshNow();
         paintInto (scopeImage, editor.getScope(), scale);
-        paintInto (curveImage, editor.getCurveEditor(), scale);
-        paintInto (rowImage, editor.getBandRow(), scale);
+        paintInto (curveImage, curve, scale, playheadBefore.getUnion (curve.getPlayheadArea()));
+        paintInto (detectorImage, detector, scale);
+        paintInto (lampImage, lamp, scale);
         seconds += (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
         ++frames;
     }

@@ -124,7 +124,12 @@ float OrvoWendleEditor::getContentScale() const noexcept
 //==============================================================================
 void OrvoWendleEditor::paint (juce::Graphics& g)
 {
+    // The content panel fills everything it covers with the same background, so only the margins
+    // a host's odd window size leaves are filled here; the pixel of overlap keeps the seam clean.
+    g.saveState();
+    g.excludeClipRegion (content.getBoundsInParent().reduced (1));
     g.fillAll (Palette::background);
+    g.restoreState();
 }
 
 void OrvoWendleEditor::resized()
@@ -184,11 +189,16 @@ void OrvoWendleEditor::layoutContent()
 
 void OrvoWendleEditor::paintContent (juce::Graphics& g)
 {
-    g.fillAll (Palette::background);
-
     const auto card = cardBounds.toFloat();
     const auto w = juce::jmax (card.getWidth() - 4.0f, 0.0f);
     const auto h = juce::jmax (card.getHeight() - 4.0f, 0.0f);
+
+    // The card's face covers its own area, so the background goes around it (a pixel of overlap
+    // at the edge): at twice the size each full fill is a visible share of a frame.
+    g.saveState();
+    g.excludeClipRegion (juce::Rectangle<float> (card.getX(), card.getY(), w, h).toNearestInt().reduced (1));
+    g.fillAll (Palette::background);
+    g.restoreState();
 
     g.setColour (Palette::shadow);
     g.fillRect (card.getX() + 4.0f, card.getY() + 4.0f, w, h);
@@ -214,7 +224,7 @@ void OrvoWendleEditor::timerCallback()
 
     const auto playhead = processor.engine.getPlayheadSnapshot (selectedBand);
     curveEditor.setPlayhead (playhead.phase, playhead.curveValue);
-    curveEditor.repaint();
+    curveEditor.repaintForTick();
 
     headerBar.setUndoRedoEnabled (processor.undoManager.canUndo(), processor.undoManager.canRedo());
 

@@ -72,6 +72,70 @@ void CurveEditor::setPlayhead (float phase, float curveValue)
     playheadValue = curveValue;
 }
 
+juce::Rectangle<int> CurveEditor::getPlayheadArea() const
+{
+    const auto area = getPlotArea();
+    const auto x = std::floor (toScreen (juce::jlimit (0.0f, 1.0f, playheadPhase), 0.0f).x);
+    // The dot reaches half its size past the line and past the plot's top and bottom; two more
+    // pixels cover antialiasing at any window scale.
+    const auto reach = playheadDotDiameter * 0.5f + 2.0f;
+    return juce::Rectangle<float> (x - reach, area.getY() - reach, 1.0f + 2.0f * reach, area.getHeight() + 2.0f * reach)
+        .getSmallestIntegerContainer()
+        .getIntersection (getLocalBounds());
+}
+
+bool CurveEditor::plotChangedSinceFullPaint()
+{
+    if (! hasPaintedWhole || getGridDivisions() != wholePaintGrid)
+        return true;
+
+    getRateText();
+    if (! (shownRate == wholePaintRate))
+        return true;
+
+    std::array<CurvePoint, curvePointCount> now {};
+    const auto count = model.copyPoints (now);
+    if (count != wholePaintNumPoints)
+        return true;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& a = now[(size_t) i];
+        const auto& b = wholePaintPoints[(size_t) i];
+        if (a.x != b.x || a.y != b.y || a.c != b.c)
+            return true;
+    }
+
+    return false;
+}
+
+juce::Rectangle<int> CurveEditor::repaintForTick()
+{
+    if (plotChangedSinceFullPaint())
+    {
+        repaint();
+        return getLocalBounds();
+    }
+
+    const auto area = getPlayheadArea();
+    if (area == paintedPlayheadArea && area == requestedPlayheadArea)
+        return {};
+
+    // Where the playhead was last drawn, where the previous tick asked for it, and where it is now:
+    // a paint that comes later than a tick still leaves no stale line behind.
+    juce::Rectangle<int> asked;
+    for (const auto& strip : { paintedPlayheadArea, requestedPlayheadArea, area })
+    {
+        if (strip.isEmpty())
+            continue;
+        repaint (strip);
+        asked = asked.isEmpty() ? strip : asked.getUnion (strip);
+    }
+
+    requestedPlayheadArea = area;
+    return asked;
+}
+
 int CurveEditor::getGridDivisions() const
 {
     if (gridParameter == nullptr)
@@ -422,6 +486,17 @@ void CurveEditor::paint (juce::Graphics& g)
     paintCurve (g, area, bandFill, line);
     paintPlayhead (g, area);
     paintPoints (g, line);
+
+    // A paint takes in every region asked for before it, so nothing is pending after one.
+    paintedPlayheadArea = requestedPlayheadArea = getPlayheadArea();
+    if (g.getClipBounds().contains (getLocalBounds()))
+    {
+        hasPaintedWhole = true;
+        wholePaintPoints = shownPoints;
+        wholePaintNumPoints = numShownPoints;
+        wholePaintGrid = getGridDivisions();
+        wholePaintRate = shownRate;
+    }
 }
 
 void CurveEditor::paintGrid (juce::Graphics& g, juce::Rectangle<float> area) const

@@ -25,6 +25,14 @@ public:
     // feeds it every timer tick and repaints.
     void setPlayhead (float phase, float curveValue);
 
+    // The window timer's repaint. Host automation and undo change the curve without telling the
+    // editor, so what the plot shows is compared with what was last painted whole: while only the
+    // playhead moved, just the strips under its old and new place are repainted, otherwise all.
+    // Returns the area it asked to repaint (empty when nothing moved).
+    juce::Rectangle<int> repaintForTick();
+    // The pixels the playhead's line and dot cover at its present place.
+    juce::Rectangle<int> getPlayheadArea() const;
+
     // Divisions of the grid (curve_grid): 1, 2, 4, 8, 12, 16, 24 or 32; 4 without the parameter.
     int getGridDivisions() const;
 
@@ -122,6 +130,15 @@ private:
 
     float playheadPhase = 0.0f;
     float playheadValue = 1.0f;
+
+    // What the last paint of the whole editor showed, for repaintForTick.
+    bool plotChangedSinceFullPaint();
+    bool hasPaintedWhole = false;
+    std::array<CurvePoint, curvePointCount> wholePaintPoints {};
+    int wholePaintNumPoints = 0;
+    int wholePaintGrid = 0;
+    RateKey wholePaintRate;
+    juce::Rectangle<int> paintedPlayheadArea, requestedPlayheadArea;
 
     int draggedPoint = -1;
     int draggedSegment = -1;

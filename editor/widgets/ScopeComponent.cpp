@@ -137,15 +137,23 @@ void ScopeComponent::paint (juce::Graphics& g)
     if (frame.isEmpty())
         return;
 
+    // Each layer fills only what the next one leaves showing: at twice the size a full-strip
+    // fill is a good share of the frame's time.
+    const auto s = (float) shadow;
     g.setColour (Palette::shadow);
-    g.fillRect (frame.translated ((float) shadow, (float) shadow));
+    g.fillRect (frame.getRight(), frame.getY() + s, s, frame.getHeight());
+    g.fillRect (frame.getX() + s, frame.getBottom(), frame.getWidth() - s, s);
+
+    const auto plot = frame.reduced ((float) inset);
+    juce::RectangleList<float> ring (frame);
+    ring.subtract (plot.reduced (1.0f));
     g.setColour (Palette::buttonFill);
-    g.fillRect (frame);
+    g.fillRectList (ring);
     g.setColour (Palette::outline);
     g.drawRect (frame, 2.0f);
 
     g.setColour (Palette::panel);
-    g.fillRect (frame.reduced ((float) inset));
+    g.fillRect (plot);
 
     for (int b = 0; b < 3; ++b)
         paintLane (g, b);
@@ -172,8 +180,11 @@ void ScopeComponent::paintLane (juce::Graphics& g, int band)
         face = face.interpolatedWith (bandColour, 0.10f);
     else if (band == hoverBand)
         face = face.interpolatedWith (Palette::text, 0.04f);
-    g.setColour (face);
-    g.fillRect (lane);
+    if (face != Palette::panel)
+    {
+        g.setColour (face);
+        g.fillRect (lane);
+    }
 
     // Caption: name and key, then the flags.
     const auto caption = lane.withWidth (juce::jmin (captionWidth, lane.getWidth())).reduced (6, 0);
@@ -328,7 +339,8 @@ void ScopeComponent::paintLane (juce::Graphics& g, int band)
     }
 
     g.setColour (enabled[b] ? line : line.withAlpha (0.4f));
-    g.strokePath (gainPath, juce::PathStrokeType (isSelected ? 1.6f : 1.2f, juce::PathStrokeType::curved,
+    // Mitred joints: at one vertex every two pixels a curved joint is invisible and costs an arc each.
+    g.strokePath (gainPath, juce::PathStrokeType (isSelected ? 1.6f : 1.2f, juce::PathStrokeType::mitered,
                                                   juce::PathStrokeType::rounded));
     g.restoreState();
 }

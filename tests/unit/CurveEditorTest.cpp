@@ -2,6 +2,8 @@
 
 #include "editor/widgets/BandControlRow.h"
 
+#include <functional>
+
 namespace
 {
     using CurveEditorTest = CurveEditorFixture;
@@ -444,4 +446,54 @@ TEST_F (CurveEditorTest, RateReadoutFollowsTheBandsRateModeAndTrigger)
     // The read-out is the selected band's: the mid band still has its default synced quarter.
     editor->setBand (Band::mid);
     EXPECT_EQ (editor->getRateText(), "1/4");
+}
+
+TEST_F (CurveEditorTest, ATickRepaintsOnlyThePlayheadWhileTheCurveStandsStill)
+{
+    setCurve (Band::mid, { { 0.0f, 0.2f, 0.0f }, { 0.5f, 1.0f, 0.0f }, { 0.999f, 0.2f, 0.0f } });
+    editor->setPlayhead (0.25f, 0.6f);
+    (void) snapshot(); // the window's first paint is always whole
+
+    // Nothing moved: nothing to repaint.
+    EXPECT_TRUE (editor->repaintForTick().isEmpty());
+
+    // The playhead moved: the strips under its old and new place, full plot height, and no more.
+    const auto before = editor->getPlayheadArea();
+    editor->setPlayhead (0.3f, 0.7f);
+    const auto after = editor->getPlayheadArea();
+    const auto asked = editor->repaintForTick();
+    EXPECT_EQ (asked, before.getUnion (after));
+    EXPECT_TRUE (asked.contains (juce::Rectangle<int> ((int) at (0.25f, 0.0f).x, (int) at (0.0f, 1.0f).y, 1,
+                                                       (int) (at (0.0f, 0.0f).y - at (0.0f, 1.0f).y))));
+    EXPECT_LT (asked.getWidth(), editor->getWidth() / 8);
+
+    // What hosts and undo change behind the editor's back brings back a whole repaint: a point, the
+    // grid, the rate read-out. Each is seen on the first tick after it, and the picture then follows.
+    const auto table = std::vector<std::function<void()>> {
+        [this] { setCurve (Band::mid, { { 0.0f, 0.2f, 0.0f }, { 0.6f, 1.0f, 0.0f }, { 0.999f, 0.2f, 0.0f } }); },
+        [this] { setGrid (5); },
+        [this] {
+            auto* rate = processor->apvts.getParameter (bandParamId (ParamIDs::wendleRate, Band::mid));
+            rate->setValueNotifyingHost (rate->getValue() < 0.5f ? 0.8f : 0.2f);
+        },
+    };
+
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        table[i]();
+        EXPECT_EQ (editor->repaintForTick(), editor->getLocalBounds());
+        (void) snapshot();
+        EXPECT_TRUE (editor->repaintForTick().isEmpty());
+    }
+
+    // A paint of only a strip does not count as showing a change made meanwhile.
+    setCurve (Band::mid, { { 0.0f, 0.9f, 0.0f }, { 0.999f, 0.1f, 0.0f } });
+    {
+        juce::Image strip (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        juce::Graphics g (strip);
+        g.reduceClipRegion (editor->getPlayheadArea());
+        editor->paintEntireComponent (g, true);
+    }
+    EXPECT_EQ (editor->repaintForTick(), editor->getLocalBounds());
 }
