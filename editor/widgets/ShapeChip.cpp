@@ -97,5 +97,6 @@ void ShapeChip::paintButton (juce::Graphics& g, bool isHighlighted, bool isDown)
     g.setColour (accent.withAlpha (isHighlighted || isDown ? 0.30f : 0.18f));
     g.fillPath (thumbnailFill);
     g.setColour (line);
-    g.strokePath (thumbnailLine, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    // Mitred: the gates and steps keep square corners, and the stroke stays cheap.
+    g.strokePath (thumbnailLine, juce::PathStrokeType (1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
 }
