@@ -86,13 +86,9 @@ namespace vector_math
        #endif
     }
 
-    // 2^y for y in [-126, 127]; lower y gives 0 (the result would be denormal or less).
-    inline F4 exp2 (F4 y) noexcept
+    // 2^y for y already within [-126, 127] (a normal float comes out).
+    inline F4 exp2InRange (F4 y) noexcept
     {
-        const auto underflow = y < splat (-126.0f);
-        y = select (y > splat (127.0f), splat (127.0f), y);
-        y = select (underflow, splat (0.0f), y);
-
         // Round to nearest with the 1.5 * 2^23 trick; f in [-0.5, 0.5].
         const auto roundingMagic = splat (12582912.0f);
         const auto n = (y + roundingMagic) - roundingMagic;
@@ -108,7 +104,17 @@ namespace vector_math
         const auto mantissa = splat (1.0f) + f * p;
 
         const auto exponent = __builtin_convertvector (n, I4) << 23;
-        return select (underflow, splat (0.0f), asFloat (asInt (mantissa) + exponent));
+        return asFloat (asInt (mantissa) + exponent);
+    }
+
+    // 2^y for y in [-126, 127]; lower y gives 0 (the result would be denormal or less).
+    inline F4 exp2 (F4 y) noexcept
+    {
+        const auto underflow = y < splat (-126.0f);
+        y = select (y > splat (127.0f), splat (127.0f), y);
+        y = select (underflow, splat (0.0f), y);
+
+        return select (underflow, splat (0.0f), exp2InRange (y));
     }
 
     // log2 x for normal, positive x.
@@ -294,27 +300,15 @@ namespace vector_math
     // as juce::Decibels::decibelsToGain with that floor. For dB <= 0.
     inline void decibelsToGain (const float* dB, float* out, int paddedCount, float floorDb) noexcept
     {
-        // exp2 below, without its underflow branch: a level above the floor (at most -100 dB
-        // here, 2^-16.6) is far from it, and anything at or below the floor is 0 anyway.
-        const auto roundingMagic = splat (12582912.0f);
-
+        // exp2 without its underflow branch: a level above the floor (at most -100 dB here,
+        // 2^-16.6) is far from it, and anything at or below the floor is 0 anyway.
         for (int i = 0; i < paddedCount; i += vectorWidth)
         {
             const auto level = loadVector (dB + i);
             // dB * 0.05 as JUCE forms it, then 10^x = 2^(x log2 10). NaN lands on -126.
             const auto y = smallest (largest ((level * splat (0.05f)) * splat (3.32192809488736235f), splat (-126.0f)),
                                      splat (127.0f));
-            const auto n = (y + roundingMagic) - roundingMagic;
-            const auto f = y - n;
-
-            auto p = splat (1.535336188319500e-4f);
-            p = p * f + splat (1.339887440266574e-3f);
-            p = p * f + splat (9.618437357674640e-3f);
-            p = p * f + splat (5.550332471162809e-2f);
-            p = p * f + splat (2.402264791363012e-1f);
-            p = p * f + splat (6.931472028550421e-1f);
-            const auto mantissa = splat (1.0f) + f * p;
-            const auto gain = asFloat (asInt (mantissa) + (__builtin_convertvector (n, I4) << 23));
+            const auto gain = exp2InRange (y);
 
             storeVector (out + i, asFloat (asInt (gain) & (level > splat (floorDb))));
         }

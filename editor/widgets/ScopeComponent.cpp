@@ -20,6 +20,8 @@ namespace
     constexpr float thresholdHeight = 0.7f;
 
     const char* const bandNames[] = { "LOW", "MID", "HIGH" };
+    // The number keys that select each band.
+    const char* const bandKeys[] = { "[1]", "[2]", "[3]" };
 }
 
 ScopeComponent::ScopeComponent (ScopeHistory& h) : history (h)
@@ -196,7 +198,7 @@ void ScopeComponent::paintLane (juce::Graphics& g, int band)
     g.drawText (bandNames[b], nameRow, juce::Justification::centredLeft, false);
     g.setFont (wendle::theme::makeUiFont (9.0f, true));
     g.setColour (ensureContrast (Palette::textMuted, face, wendle::theme::textContrast));
-    g.drawText ("[" + juce::String (band + 1) + "]", nameRow, juce::Justification::centredRight, false);
+    g.drawText (bandKeys[b], nameRow, juce::Justification::centredRight, false);
 
     const auto flagRow = juce::Rectangle<int> (caption.getX(), nameRow.getBottom() + 1, caption.getWidth(),
                                                juce::jmax (0, lane.getBottom() - nameRow.getBottom() - 3));
