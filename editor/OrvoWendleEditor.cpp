@@ -55,6 +55,7 @@ OrvoWendleEditor::OrvoWendleEditor (OrvoWendleProcessor& p)
     // gesture on any widget becomes one undo step.
     addMouseListener (this, true);
     setWantsKeyboardFocus (true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 
     headerBar.onUndo = [this] { undo(); };
     headerBar.onRedo = [this] { redo(); };
@@ -83,7 +84,10 @@ OrvoWendleEditor::OrvoWendleEditor (OrvoWendleProcessor& p)
 
     onThemeChanged (wendle::theme::getThemeConfig());
 
-    setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
+    // The narrowest window is 816 x 529.6 on the ratio. A host checks a size in floats against
+    // the limits: a height limit of 530 would push that to 816.6 and then to 817 wide, so the
+    // limit sits a pixel lower; the ratio still keeps every window at least 530 tall.
+    setResizeLimits (minWidth, minHeight - 1, maxWidth, maxHeight);
     if (auto* windowConstrainer = getConstrainer())
         windowConstrainer->setFixedAspectRatio (aspectRatio);
 
@@ -101,10 +105,15 @@ OrvoWendleEditor::OrvoWendleEditor (OrvoWendleProcessor& p)
 
 OrvoWendleEditor::~OrvoWendleEditor()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer();
     content.layoutContent = nullptr;
     content.paintContent = nullptr;
     wendle::settings::saveWindowWidth (getWidth());
+    // The theme is saved when the panel closes; a host that closes the window over the open
+    // panel must not lose what was picked in it.
+    if (themePanel != nullptr)
+        wendle::theme::getThemeConfig().save();
     setLookAndFeel (nullptr);
     cornerResizer.reset();
     updateBanner.reset();
@@ -376,6 +385,34 @@ void OrvoWendleEditor::showUpdateBannerIfNeeded()
     addAndMakeVisible (*updateBanner);
     updateBanner->setBounds (getLocalBounds());
     updateBanner->toFront (true);
+}
+
+//==============================================================================
+juce::Component& OrvoWendleEditor::getKeyboardHome() noexcept
+{
+    if (updateBanner != nullptr)
+        return *updateBanner;
+    if (themePanel != nullptr)
+        return *themePanel;
+    return *this;
+}
+
+void OrvoWendleEditor::globalFocusChanged (juce::Component* focusedComponent)
+{
+    // A text box that closes, a button that greys out under the click, a colour picker or a
+    // banner that goes away: JUCE then leaves the keyboard with nobody, or with the editor below
+    // an open panel, and the keys would reach neither. While this window holds the keyboard, give
+    // it back to whatever should be answering them.
+    auto* peer = getPeer();
+    if (peer == nullptr || ! isShowing() || ! peer->isFocused())
+        return;
+
+    auto& home = getKeyboardHome();
+    const auto nobody = focusedComponent == nullptr || ! focusedComponent->isShowing();
+    const auto underTheLayer = focusedComponent == this && &home != this;
+
+    if ((nobody || underTheLayer) && home.isShowing())
+        home.grabKeyboardFocus();
 }
 
 //==============================================================================

@@ -22,7 +22,7 @@ class OrvoWendleProcessor;
 // is scaled to the window by a transform, so a resize costs no layout. A 30 Hz timer moves
 // the engine's published state into the widgets; every mouse gesture anywhere is one undo
 // step. Message thread only.
-class OrvoWendleEditor : public juce::AudioProcessorEditor, private juce::Timer
+class OrvoWendleEditor : public juce::AudioProcessorEditor, private juce::Timer, private juce::FocusChangeListener
 {
 public:
     static constexpr int designWidth = 1020;
@@ -80,8 +80,13 @@ public:
     // Runs one tick of the 30 Hz refresh now (tests and benchmarks drive it by hand).
     void refreshNow() { timerCallback(); }
 
+    // Where the keys go while the window has the keyboard: the update banner when shown, else the
+    // theme panel when open, else the editor itself.
+    juce::Component& getKeyboardHome() noexcept;
+
 private:
     void timerCallback() override;
+    void globalFocusChanged (juce::Component* focusedComponent) override;
     void layoutContent();
     void paintContent (juce::Graphics& g);
     void flushParameters();

@@ -1,3 +1,5 @@
+#include "tools/host/DesktopCapture.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -12,6 +14,10 @@ int main (int argc, char** argv)
     std::string home = "/tmp/wendle-test-home-XXXXXX";
     if (mkdtemp (home.data()) == nullptr || setenv ("HOME", home.c_str(), 1) != 0)
         return 2;
+
+    // Tests that open real windows need the window-manager atoms that JUCE only looks up; they
+    // must exist before JUCE's first connection. Without a display those tests say so themselves.
+    (void) wendle::host::desktop::openDisplay();
 
     int result = 0;
     {

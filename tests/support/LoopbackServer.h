@@ -202,6 +202,18 @@ namespace wendle::testing
         return "{\"success\":true,\"data\":" + data + "}";
     }
 
+    // Makes the next processor take a service that asks the given address: the processor
+    // shares whatever live service the process-wide holder has. The caller keeps the returned
+    // reference until its processors are gone.
+    inline std::shared_ptr<wendle::update::Service> installProcessService (const juce::String& address)
+    {
+        auto& holder = wendle::update::getProcessUpdateServiceHolder();
+        auto service = std::make_shared<wendle::update::Service> (address);
+        const juce::SpinLock::ScopedLockType lock (holder.lock);
+        holder.service = service;
+        return service;
+    }
+
     // The settled result of a check, or status 1 when it did not settle in time.
     inline wendle::update::UpdateSnapshot waitForResult (wendle::update::Service& service)
     {

@@ -53,6 +53,26 @@ TEST (EditorWindow, OpensAtTheSavedWidthWithinItsLimits)
     }
 }
 
+TEST (EditorWindow, CornerDragsNeverLeaveTheLimitsOrTheRatio)
+{
+    // The corner grip runs the editor's own constrainer on every drag step, in whole pixels.
+    EditorFixture f;
+    auto& editor = f.openEditor();
+    auto* constrainer = editor.getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+
+    const juce::Rectangle<int> old (0, 0, 1020, 662);
+    for (int w = 780; w <= 840; ++w)
+        for (int h = 500; h <= 560; ++h)
+        {
+            juce::Rectangle<int> bounds (0, 0, w, h);
+            constrainer->checkBounds (bounds, old, { 0, 0, 4000, 4000 }, false, false, true, true);
+            ASSERT_GE (bounds.getWidth(), 816) << w << " x " << h;
+            ASSERT_GE (bounds.getHeight(), 530) << w << " x " << h;
+            ASSERT_LE (std::abs (bounds.getHeight() - bounds.getWidth() * 662.0 / 1020.0), 0.5) << w << " x " << h;
+        }
+}
+
 TEST (EditorWindow, ContentIsScaledUniformlyToTheSmallerRatio)
 {
     EditorFixture f;
@@ -305,6 +325,28 @@ TEST (EditorWindow, ClosingTheThemePanelWritesTheThemeAndTheEditorOnlyItsWidth)
     editor.toggleThemePanel();
     EXPECT_EQ (editor.getThemePanel(), nullptr);
     EXPECT_EQ (readSettingsFile (f)["theme"]["mode"].toString(), "light");
+}
+
+TEST (EditorWindow, AThemePickedInThePanelSurvivesTheHostClosingTheWindowOverIt)
+{
+    EditorFixture f;
+    {
+        auto& editor = f.openEditor();
+        editor.toggleThemePanel();
+        wendle::theme::ThemeConfig light;
+        light.dark = false;
+        light.low = juce::Colour (0xff2266cc);
+        editor.getThemePanel()->onThemeChanged (light);
+        f.closeEditor();
+    }
+    EXPECT_EQ (readSettingsFile (f)["theme"]["mode"].toString(), "light");
+
+    // The next window comes up in it, even after the process forgot it.
+    wendle::theme::ThemeConfig().apply();
+    auto& editor = f.openEditor();
+    EXPECT_FALSE (wendle::theme::getThemeConfig().dark);
+    EXPECT_EQ (wendle::theme::getThemeConfig().low, juce::Colour (0xff2266cc));
+    EXPECT_EQ (editor.getThemePanel(), nullptr);
 }
 
 TEST (EditorWindow, ThemeChangeRecoloursTheWholeWindow)

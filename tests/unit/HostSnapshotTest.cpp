@@ -104,6 +104,25 @@ TEST (HostSnapshot, EditorPictureHasTheAskedSizeAndRealContentInBothThemes)
     }
 }
 
+TEST (HostSnapshot, EveryWidthAskedForThroughTheViewIsKeptExactly)
+{
+    // The host asks the view for a size, the view checks it against the editor's limits and
+    // ratio; a width the editor opens at must come back unchanged, the narrowest included, or a
+    // saved width creeps by a pixel each time the window is opened.
+    ScratchFolder scratch;
+    for (const int width : { 816, 817, 1000, 1337, 1500, 2039, 2040 })
+    {
+        const auto height = juce::roundToInt (width * 662.0 / 1020.0);
+        const auto out = scratch.path (juce::String (width) + ".png");
+        const auto result = runHost ({ "snapshot", bundlePath().getFullPathName(), "--out", out,
+                                       "--gen", "silence", "--seconds", "0.2", "--width", juce::String (width) });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        const auto lines = taggedLines (result.output, "snapshot");
+        ASSERT_EQ (lines.size(), 1u) << result.output;
+        EXPECT_EQ (lines[0][1], juce::String (width) + " x " + juce::String (height)) << result.output;
+    }
+}
+
 TEST (HostSnapshot, WindowLargerThanTheScreenIsCapturedWhole)
 {
     // 2040 x 1324 does not fit the 1920 x 1080 screen the tests run on: the part below and right

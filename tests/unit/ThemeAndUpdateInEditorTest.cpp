@@ -16,18 +16,6 @@ using wendle::update::Service;
 
 namespace
 {
-    // Makes the next processor take a service that asks the given address: the processor
-    // shares whatever live service the process-wide holder has. The caller keeps the returned
-    // reference until its processors are gone.
-    std::shared_ptr<Service> installProcessService (const juce::String& address)
-    {
-        auto& holder = wendle::update::getProcessUpdateServiceHolder();
-        auto service = std::make_shared<Service> (address);
-        const juce::SpinLock::ScopedLockType lock (holder.lock);
-        holder.service = service;
-        return service;
-    }
-
     // Runs the editor's tick until the banner is there (or a second has gone).
     UpdateOverlay* bannerAfterTicks (OrvoWendleEditor& editor)
     {

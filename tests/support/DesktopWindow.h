@@ -1,0 +1,122 @@
+#pragma once
+
+#include "support/EditorFixture.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+// The editor in a real desktop window, the way a VST3 host shows it: the editor is the child of
+// a plain top-level component that owns the X window (JUCE's VST3 wrapper does the same), and
+// keys and mouse events enter through that window's peer, so keyboard focus moves as it does for
+// a user. Needs an X display whose window-manager atoms were interned before JUCE connected
+// (the test main does that).
+namespace wendle::testing
+{
+    class DesktopWindow
+    {
+    public:
+        explicit DesktopWindow (juce::Component& contentToHold) : content (contentToHold)
+        {
+            holder.setOpaque (true);
+            holder.addAndMakeVisible (content);
+            holder.setBounds (content.getLocalBounds());
+            holder.addToDesktop (0);
+            holder.setVisible (true);
+        }
+
+        ~DesktopWindow()
+        {
+            holder.removeChildComponent (&content);
+            holder.removeFromDesktop();
+        }
+
+        // Maps the window and gives it the X keyboard focus, as a click into a host's plug-in
+        // window does. False when the server never gave it (no display, or a broken one).
+        bool takeKeyboard (int timeoutMs = 3000)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+            while (juce::Time::getMillisecondCounter() < end)
+            {
+                if (auto* peer = holder.getPeer())
+                {
+                    if (peer->isFocused())
+                    {
+                        pumpMessages (20);
+                        return true;
+                    }
+                    peer->grabFocus();
+                }
+                pumpMessages (10);
+            }
+            return false;
+        }
+
+        // A key press as the window's peer hands it on: to the focused component, then up
+        // through its parents until one takes it. The message loop runs a little afterwards,
+        // so that focus changes the key caused have settled.
+        bool press (const juce::KeyPress& key)
+        {
+            auto* peer = holder.getPeer();
+            const auto used = peer != nullptr && peer->handleKeyPress (key);
+            pumpMessages (20);
+            return used;
+        }
+
+        // Types text into whatever has the keyboard, one character a key press.
+        void type (const juce::String& text)
+        {
+            for (auto c : text)
+                press (juce::KeyPress ((int) c, {}, c));
+        }
+
+        // A click of the left button at a point of target (its own coordinates), delivered to
+        // the peer as mouse moves and button events.
+        void click (juce::Component& target, juce::Point<float> at, juce::ModifierKeys mods = {})
+        {
+            const auto p = holder.getLocalPoint (&target, at);
+            mouse (p, mods);
+            mouse (p, mods.withFlags (juce::ModifierKeys::leftButtonModifier));
+            mouse (p, mods);
+            pumpMessages (20);
+        }
+
+        void click (juce::Component& target) { click (target, target.getLocalBounds().toFloat().getCentre()); }
+
+        // Two clicks at one point, close enough in time to be a double-click.
+        void doubleClick (juce::Component& target, juce::Point<float> at)
+        {
+            const auto p = holder.getLocalPoint (&target, at);
+            for (int i = 0; i < 2; ++i)
+            {
+                mouse (p, {});
+                mouse (p, juce::ModifierKeys::leftButtonModifier);
+                mouse (p, {});
+            }
+            pumpMessages (20);
+        }
+
+        void moveMouse (juce::Component& target, juce::Point<float> at)
+        {
+            mouse (holder.getLocalPoint (&target, at), {});
+            pumpMessages (10);
+        }
+
+        juce::Component& getWindow() noexcept { return holder; }
+
+    private:
+        void mouse (juce::Point<float> positionInPeer, juce::ModifierKeys mods)
+        {
+            if (auto* peer = holder.getPeer())
+                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, positionInPeer, mods,
+                                        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                        juce::Time::currentTimeMillis());
+        }
+
+        juce::Component holder;
+        juce::Component& content;
+    };
+
+    // The component that holds the keyboard focus now, or null.
+    inline juce::Component* focused() { return juce::Component::getCurrentlyFocusedComponent(); }
+}
