@@ -38,6 +38,9 @@ namespace
     {
         return font.getTypefaceName() == juce::Font::getDefaultSansSerifFontName();
     }
+
+    // Marks the labels this look and feel made for knobs.
+    const juce::Identifier knobValueBoxProperty ("wendleKnobValueBox");
 }
 
 OrvoWendleLookAndFeel::OrvoWendleLookAndFeel()
@@ -194,7 +197,59 @@ juce::Label* OrvoWendleLookAndFeel::createSliderTextBox (juce::Slider& slider)
     label->setJustificationType (juce::Justification::centred);
     label->setMinimumHorizontalScale (0.8f);
     label->setBorderSize ({ 0, 1, 0, 1 });
+    label->getProperties().set (knobValueBoxProperty, true);
+    // The field's outline lights up under the mouse.
+    label->setRepaintsOnMouseActivity (true);
     return label;
+}
+
+bool OrvoWendleLookAndFeel::isKnobValueBox (const juce::Component& component)
+{
+    return component.getProperties().contains (knobValueBoxProperty);
+}
+
+bool OrvoWendleLookAndFeel::takesTyping (const juce::Label& valueBox)
+{
+    return valueBox.isEditable() && valueBox.isEnabled();
+}
+
+void OrvoWendleLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    if (! isKnobValueBox (label))
+    {
+        LookAndFeel_V4::drawLabel (g, label);
+        return;
+    }
+
+    // While typing, the text editor inside draws the field.
+    if (label.isBeingEdited())
+        return;
+
+    const auto bounds = label.getLocalBounds();
+    auto textColour = label.findColour (juce::Label::textColourId);
+
+    if (takesTyping (label))
+    {
+        g.setColour (Palette::panel);
+        g.fillRect (bounds);
+        g.setColour (label.isMouseOver (true) ? Palette::textMuted : Palette::outline);
+        g.drawRect (bounds, 1);
+        textColour = ensureContrast (textColour, Palette::panel, wendle::theme::textContrast);
+    }
+
+    g.setColour (textColour.withMultipliedAlpha (label.isEnabled() ? 1.0f : 0.5f));
+    g.setFont (getLabelFont (label));
+    g.drawFittedText (label.getText(), getLabelBorderSize (label).subtractedFrom (bounds),
+                      label.getJustificationType(), 1, label.getMinimumHorizontalScale());
+}
+
+juce::MouseCursor OrvoWendleLookAndFeel::getMouseCursorFor (juce::Component& component)
+{
+    if (isKnobValueBox (component))
+        if (auto* label = dynamic_cast<juce::Label*> (&component))
+            return takesTyping (*label) ? juce::MouseCursor::IBeamCursor : juce::MouseCursor::NormalCursor;
+
+    return LookAndFeel_V4::getMouseCursorFor (component);
 }
 
 juce::Slider::SliderLayout OrvoWendleLookAndFeel::getSliderLayout (juce::Slider& slider)

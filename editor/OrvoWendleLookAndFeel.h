@@ -19,6 +19,13 @@ public:
     juce::Label* createSliderTextBox (juce::Slider&) override;
     juce::Slider::SliderLayout getSliderLayout (juce::Slider&) override;
 
+    // A knob's value box that takes typing is drawn as a field and shows a text cursor; one that
+    // only reads out the value is plain text with the knob's own cursor, so nobody types into it.
+    void drawLabel (juce::Graphics&, juce::Label&) override;
+    juce::MouseCursor getMouseCursorFor (juce::Component&) override;
+    static bool isKnobValueBox (const juce::Component&);
+    static bool takesTyping (const juce::Label& valueBox);
+
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                bool isMouseOverButton, bool isButtonDown) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool isMouseOverButton, bool isButtonDown) override;

@@ -559,3 +559,53 @@ TEST (BandRowInTheEditor, EachClickOrDragIsOneUndoStep)
     EXPECT_DOUBLE_EQ (row.getRateKnob().getInterval(), 1.0 / 15.0);
     EXPECT_FALSE (p.undoManager.canUndo());
 }
+
+TEST (BandRowInTheEditor, OnlyTheValueBoxesThatTakeTypingLookAndActLikeFields)
+{
+    // DEPTH and SMOOTH take a typed value; RATE and GRID only read theirs out. A read-out drawn
+    // like a field invites typing, and the typed "0" then reaches the window's keys.
+    for (const bool dark : { true, false })
+    {
+        SCOPED_TRACE (dark ? "dark" : "light");
+        EditorFixture f;
+        wendle::theme::ThemeConfig config;
+        config.dark = dark;
+        config.save();
+        auto& editor = f.openEditor();
+        auto& row = editor.getBandRow();
+        auto& lookAndFeel = editor.getWendleLookAndFeel();
+        const auto image = editor.getContentPanel().createComponentSnapshot (editor.getContentPanel().getLocalBounds());
+
+        struct Knob { juce::Slider* slider; bool typed; };
+        for (const auto& knob : { Knob { &row.getDepthKnob(), true }, Knob { &row.getSmoothingKnob(), true },
+                                  Knob { &row.getRateKnob(), false }, Knob { &row.getGridKnob(), false } })
+        {
+            juce::Label* box = nullptr;
+            for (auto* child : knob.slider->getChildren())
+                if (auto* label = dynamic_cast<juce::Label*> (child))
+                    box = label;
+            ASSERT_NE (box, nullptr);
+            SCOPED_TRACE (box->getText());
+
+            EXPECT_EQ (box->isEditable(), knob.typed);
+            EXPECT_EQ (lookAndFeel.getMouseCursorFor (*box) == juce::MouseCursor::IBeamCursor, knob.typed);
+
+            // Inside the box, beside the text: the field's own face, or just the row behind it.
+            const auto area = editor.getContentPanel().getLocalArea (box, box->getLocalBounds());
+            const auto inside = image.getPixelAt (area.getX() + 2, area.getCentreY());
+            const auto edge = image.getPixelAt (area.getX(), area.getCentreY());
+            const auto outside = image.getPixelAt (area.getX() - 3, area.getCentreY());
+            if (knob.typed)
+            {
+                EXPECT_EQ (inside, Palette::panel);
+                EXPECT_EQ (edge, Palette::outline);
+            }
+            else
+            {
+                EXPECT_EQ (inside, outside);
+                EXPECT_EQ (edge, outside);
+            }
+        }
+        f.closeEditor();
+    }
+}
