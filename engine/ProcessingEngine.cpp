@@ -44,6 +44,12 @@ float limitCrossoverHz (float frequency, double rate) noexcept
     return juce::jlimit (minimumCrossoverHz, juce::jmax (minimumCrossoverHz, crossoverMaximumHz (rate)), frequency);
 }
 
+HeardCrossovers heardCrossovers (float lowHz, float highHz, double rate) noexcept
+{
+    const auto high = limitCrossoverHz (highHz, rate);
+    return { limitCrossoverHz (juce::jmin (lowHz, high - 1.0f), rate), high };
+}
+
 //==============================================================================
 void ProcessingEngine::bindParameters (juce::AudioProcessorValueTreeState& state)
 {
@@ -121,12 +127,12 @@ bool ProcessingEngine::isBandActive (int band) const noexcept
 
 float ProcessingEngine::getCrossoverHighHz() const noexcept
 {
-    return limitCrossoverHz (crossoverHighSmoothed.getCurrentValue(), sampleRate);
+    return heardCrossovers (crossoverLowSmoothed.getCurrentValue(), crossoverHighSmoothed.getCurrentValue(), sampleRate).highHz;
 }
 
 float ProcessingEngine::getCrossoverLowHz() const noexcept
 {
-    return limitCrossoverHz (juce::jmin (crossoverLowSmoothed.getCurrentValue(), getCrossoverHighHz() - 1.0f), sampleRate);
+    return heardCrossovers (crossoverLowSmoothed.getCurrentValue(), crossoverHighSmoothed.getCurrentValue(), sampleRate).lowHz;
 }
 
 PlayheadSnapshot ProcessingEngine::getPlayheadSnapshot (int band) const noexcept

@@ -22,6 +22,14 @@ float refractoryFromCurvePeriod (double periodSeconds) noexcept;
 float crossoverMaximumHz (double sampleRate) noexcept;
 float limitCrossoverHz (float frequency, double sampleRate) noexcept;
 
+// The crossovers the network splits at for the two parameter values: each held to the band
+// above, and the low one kept at least 1 Hz below the high one (a state may hold them crossed).
+struct HeardCrossovers
+{
+    float lowHz, highHz;
+};
+HeardCrossovers heardCrossovers (float lowHz, float highHz, double sampleRate) noexcept;
+
 // The real-time core, owned by the processor. Per block it splits the main signal into one,
 // two or three bands with Linkwitz-Riley crossovers, lets each band's player shape it, runs
 // the detectors before or after the split and sums the bands back in place.

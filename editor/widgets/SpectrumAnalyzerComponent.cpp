@@ -2,6 +2,7 @@
 
 #include "editor/Palette.h"
 #include "editor/UiFont.h"
+#include "engine/ProcessingEngine.h"
 
 #include <cmath>
 
@@ -157,8 +158,17 @@ bool SpectrumAnalyzerComponent::readSwitch (const std::atomic<float>* raw) const
 
 bool SpectrumAnalyzerComponent::isLowOn() const noexcept { return readSwitch (lowActive.raw); }
 bool SpectrumAnalyzerComponent::isHighOn() const noexcept { return readSwitch (highActive.raw); }
-double SpectrumAnalyzerComponent::crossoverLowHz() const noexcept { return readValue (crossoverLow.raw); }
-double SpectrumAnalyzerComponent::crossoverHighHz() const noexcept { return readValue (crossoverHigh.raw); }
+// Where the network splits, not the raw values: a loaded state may hold the two crossed, and
+// the display shows what is heard.
+double SpectrumAnalyzerComponent::crossoverLowHz() const noexcept
+{
+    return heardCrossovers (readValue (crossoverLow.raw), readValue (crossoverHigh.raw), getNyquist() * 2.0).lowHz;
+}
+
+double SpectrumAnalyzerComponent::crossoverHighHz() const noexcept
+{
+    return heardCrossovers (readValue (crossoverLow.raw), readValue (crossoverHigh.raw), getNyquist() * 2.0).highHz;
+}
 
 bool SpectrumAnalyzerComponent::isBandWendleEnabled (int band) const noexcept
 {
@@ -628,6 +638,9 @@ void SpectrumAnalyzerComponent::mouseDown (const juce::MouseEvent& event)
     grabKeyboardFocus();
 
     const int closeBox = closeBoxAt (event.position);
+    const bool onControl = closeBox >= 0 || (! event.mods.isRightButtonDown() && handleAt (event.position.x) != 0);
+    clicksHitAControl = onControl || (event.getNumberOfClicks() > 1 && clicksHitAControl);
+
     if (closeBox >= 0)
     {
         removeBand (closeBox);
@@ -673,19 +686,20 @@ void SpectrumAnalyzerComponent::mouseDrag (const juce::MouseEvent& event)
     const double maxF = maximumCrossover();
     const double f = xToFrequency (event.position.x);
 
+    // The push compares the stored values, so that a crossed pair ends up apart again.
     if (dragTarget == 1)
     {
         // Room is left above for the pushed high crossover.
         const double low = juce::jlimit (minimumFrequency, maxF - crossoverSeparation, f);
         setDuringDrag (0, low);
-        if (low > crossoverHighHz() - crossoverSeparation)
+        if (low > readValue (crossoverHigh.raw) - crossoverSeparation)
             setDuringDrag (1, juce::jmin (low + crossoverSeparation, maxF));
     }
     else
     {
         const double high = juce::jlimit (minimumFrequency + crossoverSeparation, maxF, f);
         setDuringDrag (1, high);
-        if (high < crossoverLowHz() + crossoverSeparation)
+        if (high < readValue (crossoverLow.raw) + crossoverSeparation)
             setDuringDrag (0, juce::jmax (high - crossoverSeparation, minimumFrequency));
     }
 
@@ -707,7 +721,7 @@ void SpectrumAnalyzerComponent::mouseUp (const juce::MouseEvent& event)
 
 void SpectrumAnalyzerComponent::mouseDoubleClick (const juce::MouseEvent& event)
 {
-    if (parameters == nullptr)
+    if (parameters == nullptr || clicksHitAControl)
         return;
 
     splitAt (event.position.x);
@@ -731,7 +745,7 @@ void SpectrumAnalyzerComponent::splitAt (float x)
         // The new high crossover lands at the click; a low crossover at or above it moves to
         // 1 Hz below, so the click is kept 1 Hz above 20 Hz.
         const double high = juce::jmax (f, minimumFrequency + crossoverSeparation);
-        if (high <= crossoverLowHz() + crossoverSeparation)
+        if (high <= readValue (crossoverLow.raw) + crossoverSeparation)
             setParameter (crossoverLow.parameter, juce::jmax (high - crossoverSeparation, minimumFrequency));
         setParameter (crossoverHigh.parameter, high);
         setSwitch (highActive.parameter, true);
@@ -740,7 +754,7 @@ void SpectrumAnalyzerComponent::splitAt (float x)
     else if (highOn)
     {
         const double low = juce::jmin (f, maxF - crossoverSeparation);
-        if (low >= crossoverHighHz() - crossoverSeparation)
+        if (low >= readValue (crossoverHigh.raw) - crossoverSeparation)
             setParameter (crossoverHigh.parameter, juce::jmin (low + crossoverSeparation, maxF));
         setParameter (crossoverLow.parameter, low);
         setSwitch (lowActive.parameter, true);

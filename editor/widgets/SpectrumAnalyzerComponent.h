@@ -148,6 +148,9 @@ private:
     int hoverTarget = 0;
     // The band (0 or 2) whose close box is under the pointer, or -1.
     int hoverCloseBox = -1;
+    // Whether a press of the current click sequence landed on a close box or a handle: a
+    // double-click there is a click on that control, not a split.
+    bool clicksHitAControl = false;
     // Whether a drag holds the change gesture of the low / high crossover open.
     std::array<bool, 2> dragGestureOpen { false, false };
 

@@ -3,6 +3,7 @@
 #include "editor/Palette.h"
 #include "editor/ThemeConfig.h"
 #include "editor/widgets/SpectrumAnalyzerComponent.h"
+#include "support/DesktopWindow.h"
 #include "support/EditorFixture.h"
 #include "support/ParameterHost.h"
 
@@ -124,12 +125,17 @@ namespace
             analyser.mouseUp (makeEvent (analyser, { *(toX.end() - 1), 30.0f }));
         }
 
+        // As JUCE delivers one: a click, then a second press that counts two clicks, its
+        // release, and the double-click.
         void doubleClick (float x)
         {
+            const auto first = makeEvent (analyser, { x, 30.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1);
+            analyser.mouseDown (first);
+            analyser.mouseUp (first);
             const auto event = makeEvent (analyser, { x, 30.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 2);
             analyser.mouseDown (event);
-            analyser.mouseDoubleClick (event);
             analyser.mouseUp (event);
+            analyser.mouseDoubleClick (event);
         }
 
         double sampleRate = 44100.0;
@@ -578,23 +584,46 @@ TEST_F (AnalyzerFixture, DoubleClickSplitsOffTheMissingBand)
     }
 }
 
-TEST_F (AnalyzerFixture, DoubleClickOnAHandleSplitsWithoutNestingGestures)
+TEST_F (AnalyzerFixture, DoubleClickOnAHandleOrACloseBoxIsNoSplit)
 {
+    // A double-click on a handle is a user's "reset" habit; on a close box it is an impatient
+    // click. Neither may split a band next to it (a 1 Hz mid band) or bring one back.
+    struct Case { const char* name; bool lowOn, highOn; float (*x) (const AnalyzerFixture&); bool lowAfter, highAfter; };
+    const Case cases[] = {
+        { "low handle", true, false, [] (const AnalyzerFixture& f) { return f.xOf (1000.0) - 2.0f; }, true, false },
+        { "high handle", false, true, [] (const AnalyzerFixture& f) { return f.xOf (2500.0) + 3.0f; }, false, true },
+        { "low close box", true, false, [] (const AnalyzerFixture& f) { return f.analyser.getCloseBoxBounds (0).getCentreX(); }, false, false },
+        { "high close box", false, true, [] (const AnalyzerFixture& f) { return f.analyser.getCloseBoxBounds (2).getCentreX(); }, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        layout (c.lowOn, c.highOn, 1000.0f, 2500.0f);
+        HostRecorder recorder { host.apvts };
+
+        // The close box sits at the top of the strip; the handles answer at any height.
+        const auto at = juce::Point<float> (c.x (*this), analyser.getCloseBoxBounds (c.lowOn ? 0 : 2).getCentreY());
+        const auto first = makeEvent (analyser, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1);
+        analyser.mouseDown (first);
+        analyser.mouseUp (first);
+        const auto second = makeEvent (analyser, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 2);
+        analyser.mouseDown (second);
+        analyser.mouseUp (second);
+        analyser.mouseDoubleClick (second);
+
+        EXPECT_EQ (lowOn(), c.lowAfter);
+        EXPECT_EQ (highOn(), c.highAfter);
+        EXPECT_FLOAT_EQ (low(), 1000.0f);
+        EXPECT_FLOAT_EQ (high(), 2500.0f);
+        for (const char* id : { ParamIDs::crossoverLow, ParamIDs::crossoverHigh, ParamIDs::bandLowActive, ParamIDs::bandHighActive })
+            EXPECT_TRUE (recorder.of (id).empty() || wellFormed (recorder.of (id))) << id;
+    }
+
+    // A double-click a little way off the handle still splits.
     layout (true, false, 1000.0f, 2500.0f);
-    HostRecorder recorder { host.apvts };
-
-    // The first press and the second both land on the low handle and open its drag gesture.
-    const float x = xOf (1000.0) - 2.0f;
-    const auto first = makeEvent (analyser, { x, 30.0f });
-    analyser.mouseDown (first);
-    analyser.mouseUp (first);
-    doubleClick (x);
-
+    doubleClick (xOf (1000.0) + 40.0f);
     EXPECT_TRUE (highOn());
-    EXPECT_NEAR (high() - low(), 1.0f, 0.01f);
-    for (const char* id : { ParamIDs::crossoverLow, ParamIDs::crossoverHigh, ParamIDs::bandHighActive })
-        EXPECT_TRUE (wellFormed (recorder.of (id))) << id;
-    EXPECT_NE (recorder.of (ParamIDs::crossoverLow).find ('v'), std::string::npos) << "the low crossover did not move";
 }
 
 TEST_F (AnalyzerFixture, DoubleClickWithBothBandsOnOnlySelects)
@@ -854,6 +883,35 @@ TEST_P (AnalyzerLook, SelectedBandBarAndCrossoverLinesSitWhereTheBandsAre)
         }
 }
 
+TEST_P (AnalyzerLook, CrossedCrossoversAreShownAndHandledWhereTheNetworkSplits)
+{
+    // A loaded state may hold the low crossover above the high one; the network then splits at
+    // the high one and 1 Hz below it. The display, the handles and the clicks follow that, not
+    // the stored numbers.
+    ThemeScope theme { GetParam() };
+    analyser.setBackgroundColour (Palette::panel);
+    analyser.setDisplayColour (Palette::bandMid);
+    layout (true, true, 20000.0f, 2500.0f);
+    analyser.setSelectedBand (2);
+
+    const auto image = analyser.createComponentSnapshot (analyser.getLocalBounds());
+    const int heard = (int) std::floor (xOf (2500.0));
+    const int stored = (int) std::floor (xOf (20000.0));
+    EXPECT_GE (lineWidthAt (image, analyserHeight / 2 + 12, heard), 1) << "no line where the bands split";
+    EXPECT_EQ (lineWidthAt (image, analyserHeight / 2 + 12, stored), 0) << "a line at the stored low crossover";
+
+    const auto bar = Palette::panel.overlaidWith (Palette::bandMid.withAlpha (0.9f));
+    EXPECT_LT (distance (image.getPixelAt ((heard + stored) / 2, analyserHeight - 2), bar), 0.06f)
+        << "the high band's bar does not start at the split";
+
+    // Between the two values is the high band; a press at the stored low value grabs nothing.
+    analyser.mouseDown (makeEvent (analyser, { xOf (8000.0), 30.0f }));
+    EXPECT_EQ (analyser.getSelectedBand(), 2);
+    analyser.mouseMove (makeEvent (analyser, { (float) stored, 30.0f }));
+    EXPECT_EQ (analyser.getHoverTarget(), 0);
+    EXPECT_NEAR (analyser.getCloseBoxBounds (0).getRight(), xOf (2499.0) - 3.0f, 0.5f);
+}
+
 TEST_P (AnalyzerLook, LinesStayCrispAtTwiceTheScale)
 {
     ThemeScope theme { GetParam() };
@@ -989,4 +1047,32 @@ TEST (AnalyzerInEditor, AWholeCrossoverDragIsOneUndoStep)
     processor.apvts.copyState();
     EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue (ParamIDs::crossoverLow)->load(), 250.0f)
         << "one undo did not take the whole drag back";
+}
+
+TEST (AnalyzerInEditor, ADoubleClickOnACloseBoxInTheWindowRemovesTheBandInOneUndoStep)
+{
+    // Through a real window, whose peer turns two quick presses into a double-click.
+    EditorFixture fixture;
+    fixture.set (ParamIDs::bandHighActive, 1.0f);
+    fixture.set (ParamIDs::crossoverHigh, 2500.0f);
+    auto& editor = fixture.openEditor();
+    auto& analyser = editor.getAnalyser();
+    wendle::testing::DesktopWindow window (editor);
+    auto& p = fixture.getProcessor();
+    p.apvts.copyState();
+    p.undoManager.clearUndoHistory();
+
+    const auto raw = [&p] (const char* id) { return p.apvts.getRawParameterValue (id)->load(); };
+    const auto box = analyser.getCloseBoxBounds (Band::high);
+    ASSERT_FALSE (box.isEmpty());
+    window.doubleClick (analyser, box.getCentre());
+
+    EXPECT_LT (raw (ParamIDs::bandHighActive), 0.5f) << "the band was not removed";
+    EXPECT_LT (raw (ParamIDs::bandLowActive), 0.5f) << "the second click split a band";
+    EXPECT_FLOAT_EQ (raw (ParamIDs::crossoverHigh), 2500.0f);
+
+    p.apvts.copyState();
+    ASSERT_TRUE (p.undoManager.undo());
+    EXPECT_GE (raw (ParamIDs::bandHighActive), 0.5f);
+    EXPECT_FALSE (p.undoManager.canUndo()) << "the double-click took more than one undo step";
 }
