@@ -201,6 +201,15 @@ int CurveEditor::findSegment (float px) const
     return count >= 2 ? count - 2 : 0;
 }
 
+int CurveEditor::bendableSegmentAt (float px) const
+{
+    const auto count = model.getNumPoints();
+    if (count < 2 || px > model.getPoint (count - 1).x)
+        return -1;
+
+    return findSegment (px);
+}
+
 void CurveEditor::applyPoints (const CurveModel::PointList& points)
 {
     if (points.empty())
@@ -272,9 +281,9 @@ void CurveEditor::mouseDown (const juce::MouseEvent& event)
         model.beginGesture (CurveModel::xIndex (hit));
         model.beginGesture (CurveModel::yIndex (hit));
     }
-    else
+    else if (const auto segment = bendableSegmentAt (fromScreen (event.position).x); segment >= 0)
     {
-        draggedSegment = findSegment (fromScreen (event.position).x);
+        draggedSegment = segment;
         curvatureAtDragStart = model.readReal (CurveModel::cIndex (draggedSegment));
         mouseDownY = juce::roundToInt (event.position.y);
         model.beginGesture (CurveModel::cIndex (draggedSegment));
@@ -412,6 +421,7 @@ void CurveEditor::mouseExit (const juce::MouseEvent&)
     hoveredPoint = -1;
     hoveredSegment = -1;
     stepPreview = false;
+    pastLastPoint = false;
     repaint();
 }
 
@@ -426,6 +436,8 @@ void CurveEditor::updateHover (juce::Point<float> position, juce::ModifierKeys m
     const auto oldPoint = hoveredPoint;
     const auto oldSegment = hoveredSegment;
     const auto oldPreview = stepPreview;
+    const auto oldFits = stepFits;
+    const auto oldPast = pastLastPoint;
     const auto oldPosition = hoverPosition;
 
     hoverPosition = position;
@@ -435,25 +447,36 @@ void CurveEditor::updateHover (juce::Point<float> position, juce::ModifierKeys m
     if (draggedSegment >= 0)
         hoveredSegment = draggedSegment;
     else
-        hoveredSegment = hoveredPoint < 0 && ! stepPreview ? findSegment (fromScreen (position).x) : -1;
+        hoveredSegment = hoveredPoint < 0 && ! stepPreview ? bendableSegmentAt (fromScreen (position).x) : -1;
+
+    pastLastPoint = hoveredPoint < 0 && hoveredSegment < 0 && ! stepPreview && draggedPoint < 0;
+
+    // A step that would need more than 32 points is not painted; the preview says so instead.
+    if (stepPreview)
+    {
+        const auto target = fromScreen (position);
+        stepFits = ! CurveModel::paintGridStep (model.getPoints(), getGridDivisions(), target.x, target.y).empty();
+    }
 
     updateCursor();
 
     if (oldPoint != hoveredPoint || oldSegment != hoveredSegment || oldPreview != stepPreview
-        || (stepPreview && oldPosition != position))
+        || oldFits != stepFits || oldPast != pastLastPoint || (stepPreview && oldPosition != position))
         repaint();
 }
 
 void CurveEditor::updateCursor()
 {
     if (stepPreview)
-        setMouseCursor (juce::MouseCursor::CrosshairCursor);
+        setMouseCursor (stepFits ? juce::MouseCursor::CrosshairCursor : juce::MouseCursor::NormalCursor);
     else if (draggedPoint >= 0)
         setMouseCursor (juce::MouseCursor::DraggingHandCursor);
     else if (hoveredPoint >= 0)
         setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    else
+    else if (hoveredSegment >= 0)
         setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+    else
+        setMouseCursor (juce::MouseCursor::NormalCursor);
 }
 
 //==============================================================================
@@ -478,7 +501,7 @@ void CurveEditor::paint (juce::Graphics& g)
     paintRate (g, area, line);
     paintReadout (g, area);
 
-    if (stepPreview)
+    if (stepPreview && stepFits)
         paintStepPreview (g, area, line);
     else if (hoveredSegment >= 0 && draggedPoint < 0)
         paintHoveredSegment (g, area, bandFill, line);
@@ -700,13 +723,22 @@ juce::String CurveEditor::getReadoutText() const
     }
 
     if (stepPreview)
-        return "Click to paint this cell at " + juce::String (juce::roundToInt (fromScreen (hoverPosition).y * 100.0f)) + " %";
+        return stepFits ? "Click to paint this cell at " + juce::String (juce::roundToInt (fromScreen (hoverPosition).y * 100.0f)) + " %"
+                        : juce::String ("No room for a step here: 32 points, no more to add");
+
+    const auto addHint = count < CurveModel::numSlots ? "double-click to add a point" : "32 points, no more to add";
 
     if (hoveredSegment >= 0)
     {
         juce::String text ("Drag up or down to bend");
-        text << dot << (count < CurveModel::numSlots ? "double-click to add a point" : "32 points, no more to add")
-             << dot << "Alt-click paints a step";
+        text << dot << addHint << dot << "Alt-click paints a step";
+        return text;
+    }
+
+    if (pastLastPoint)
+    {
+        juce::String text ("The last point's level holds here, nothing to bend");
+        text << dot << addHint << dot << "Alt-click paints a step";
         return text;
     }
 

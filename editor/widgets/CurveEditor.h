@@ -46,6 +46,9 @@ public:
     int hitTestPoint (juce::Point<float> position) const;
     // The segment whose x range holds px; the last one right of all, 0 with fewer than 2 points.
     int findSegment (float px) const;
+    // The segment a drag at px would bend: findSegment's, or -1 right of the last point, where
+    // the curve only holds that point's level.
+    int bendableSegmentAt (float px) const;
 
     CurveModel::PointList getPoints() const { return model.getPoints(); }
     int getNumPoints() const { return model.getNumPoints(); }
@@ -148,6 +151,10 @@ private:
     int hoveredPoint = -1;
     int hoveredSegment = -1;
     bool stepPreview = false;
+    // Whether the step under an Alt-hover fits in the 32 points (what a click would paint).
+    bool stepFits = true;
+    // The pointer is past the last point, where the level holds and nothing bends.
+    bool pastLastPoint = false;
     juce::Point<float> hoverPosition;
 
     // Reused every paint, so drawing allocates nothing once the paths have grown.

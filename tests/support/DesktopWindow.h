@@ -96,10 +96,22 @@ namespace wendle::testing
             pumpMessages (20);
         }
 
-        void moveMouse (juce::Component& target, juce::Point<float> at)
+        void moveMouse (juce::Component& target, juce::Point<float> at, juce::ModifierKeys mods = {})
         {
-            mouse (holder.getLocalPoint (&target, at), {});
+            mouse (holder.getLocalPoint (&target, at), mods);
             pumpMessages (10);
+        }
+
+        // Press at from, move in steps to to with the button held, release there.
+        void drag (juce::Component& target, juce::Point<float> from, juce::Point<float> to, int steps = 8)
+        {
+            const auto held = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+            mouse (holder.getLocalPoint (&target, from), {});
+            mouse (holder.getLocalPoint (&target, from), held);
+            for (int i = 1; i <= steps; ++i)
+                mouse (holder.getLocalPoint (&target, from + (to - from) * ((float) i / (float) steps)), held);
+            mouse (holder.getLocalPoint (&target, to), {});
+            pumpMessages (20);
         }
 
         juce::Component& getWindow() noexcept { return holder; }
@@ -107,6 +119,13 @@ namespace wendle::testing
     private:
         void mouse (juce::Point<float> positionInPeer, juce::ModifierKeys mods)
         {
+            // The server's pointer goes there too: JUCE checks it now and then and sends the
+            // window a move to wherever it really is.
+            juce::Desktop::setMousePosition (holder.localPointToGlobal (positionInPeer).roundToInt());
+            // Mouse events take the keyboard's modifiers from JUCE's record of them, which the
+            // peer keeps from the server's key events.
+            juce::ModifierKeys::currentModifiers = mods;
+
             if (auto* peer = holder.getPeer())
                 peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, positionInPeer, mods,
                                         juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,

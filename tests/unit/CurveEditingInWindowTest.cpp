@@ -1,3 +1,4 @@
+#include "support/DesktopWindow.h"
 #include "support/EditorFixture.h"
 
 #include "editor/widgets/CurveEditor.h"
@@ -199,4 +200,101 @@ TEST_F (CurveEditingInWindow, TheCurveEditorFollowsTheWindowsBandAndPlayhead)
     fixture.set (ParamIDs::bandHighActive, 0.0f);
     pumpMessages (100);
     EXPECT_EQ (curve->getBand(), Band::mid);
+}
+
+// What the curve editor offers where the pointer is, in a real desktop window: what lights up
+// is what a drag bends, and the corner's hint only offers what a click would do.
+namespace
+{
+    struct CurveEditorInDesktopWindow : ::testing::Test
+    {
+        EditorFixture fixture;
+        OrvoWendleEditor* window = nullptr;
+        CurveEditor* curve = nullptr;
+        std::unique_ptr<wendle::testing::DesktopWindow> desktop;
+
+        void SetUp() override
+        {
+            window = &fixture.openEditor();
+            curve = &window->getCurveEditor();
+            desktop = std::make_unique<wendle::testing::DesktopWindow> (*window);
+        }
+
+        void TearDown() override
+        {
+            desktop.reset();
+            fixture.closeEditor();
+        }
+
+        void applyMid (const CurveModel::PointList& points)
+        {
+            CurveModel model;
+            model.bind (fixture.getProcessor().apvts, Band::mid);
+            model.applyPoints (points);
+            (void) fixture.getProcessor().apvts.copyState();
+            fixture.getProcessor().undoManager.clearUndoHistory();
+        }
+
+        juce::Point<float> at (float px, float py) const { return curve->toScreen (px, py); }
+
+        // The stored points as flat numbers, to compare whole curves.
+        std::vector<float> flat (const CurveModel::PointList& points) const
+        {
+            std::vector<float> values;
+            for (const auto& p : points)
+                values.insert (values.end(), { p.x, p.y, p.c });
+            return values;
+        }
+    };
+
+    TEST_F (CurveEditorInDesktopWindow, PastTheLastPointNothingLightsUpOrBends)
+    {
+        applyMid ({ { 0.0f, 0.2f, 0.0f }, { 0.3f, 0.8f, 0.0f }, { 0.6f, 0.3f, 0.0f } });
+        const auto before = curve->getPoints();
+
+        // Over the second segment: it lights up and the hint offers the bend.
+        desktop->moveMouse (*curve, at (0.45f, 0.1f));
+        EXPECT_EQ (curve->getHoveredSegment(), 1);
+        EXPECT_TRUE (curve->getReadoutText().startsWith ("Drag up or down to bend"));
+
+        // Past the last point the level only holds: nothing lights up, the hint says so.
+        desktop->moveMouse (*curve, at (0.8f, 0.1f));
+        EXPECT_EQ (curve->getHoveredSegment(), -1);
+        EXPECT_TRUE (curve->getReadoutText().contains ("nothing to bend")) << curve->getReadoutText();
+
+        // And a drag there changes nothing, not even the segment before the last point.
+        desktop->drag (*curve, at (0.8f, 0.1f), at (0.8f, 0.1f) + juce::Point<float> (0.0f, -80.0f));
+        EXPECT_EQ (flat (curve->getPoints()), flat (before));
+        EXPECT_EQ (curve->getDraggedSegment(), -1);
+        EXPECT_FALSE (fixture.getProcessor().undoManager.canUndo());
+
+        // The same drag over a segment does bend it.
+        desktop->drag (*curve, at (0.45f, 0.1f), at (0.45f, 0.1f) + juce::Point<float> (0.0f, -80.0f));
+        EXPECT_NE (curve->getPoints()[1].c, before[1].c);
+    }
+
+    TEST_F (CurveEditorInDesktopWindow, AltOverAFullCurveSaysThereIsNoRoomAndPaintsNothing)
+    {
+        // 32 points, one in each of the 32 grid cells: every step would need more.
+        fixture.set (ParamIDs::curveGrid, 7.0f);
+        ASSERT_EQ (curve->getGridDivisions(), 32);
+        CurveModel::PointList full { { 0.0f, 0.5f, 0.0f } };
+        for (int i = 1; i < CurveModel::numSlots; ++i)
+            full.push_back ({ ((float) i + 0.5f) / 32.0f, i % 2 == 0 ? 0.2f : 0.8f, 0.0f });
+        applyMid (full);
+        ASSERT_EQ (curve->getNumPoints(), 32);
+
+        const juce::ModifierKeys alt (juce::ModifierKeys::altModifier);
+        desktop->moveMouse (*curve, at (0.4f, 0.9f), alt);
+        EXPECT_TRUE (curve->getReadoutText().contains ("no more to add")) << curve->getReadoutText();
+        EXPECT_FALSE (curve->getReadoutText().startsWith ("Click to paint")) << curve->getReadoutText();
+
+        desktop->click (*curve, at (0.4f, 0.9f), alt);
+        EXPECT_EQ (flat (curve->getPoints()), flat (full));
+
+        // With room for it, the same Alt-hover offers the step again.
+        applyMid ({ { 0.0f, 0.2f, 0.0f }, { 1.0f, 0.3f, 0.0f } });
+        desktop->moveMouse (*curve, at (0.45f, 0.9f), alt);
+        EXPECT_TRUE (curve->getReadoutText().startsWith ("Click to paint")) << curve->getReadoutText();
+    }
 }

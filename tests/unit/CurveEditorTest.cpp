@@ -148,9 +148,10 @@ TEST_F (CurveEditorTest, SegmentDragBendsTheCurveTheWayTheMouseMoves)
     }
 }
 
-TEST_F (CurveEditorTest, TheLastSlotsSegmentRisesToFullLevel)
+TEST_F (CurveEditorTest, PastTheLastOfThirtyTwoPointsNothingIsDragged)
 {
-    // 32 used points: segment 31 would run to a 33rd point, read as full level.
+    // Right of the last point the curve holds its level; no segment lies there to bend, and the
+    // one before the last point stays as it is.
     CurveModel::PointList points;
     for (int i = 0; i < 32; ++i)
         points.push_back ({ (float) i / 32.0f, 0.3f, 0.0f });
@@ -158,8 +159,14 @@ TEST_F (CurveEditorTest, TheLastSlotsSegmentRisesToFullLevel)
 
     editor->applyPoints (points);
     press (at (0.995f, 0.05f));
-    ASSERT_EQ (editor->getDraggedSegment(), 30);
-    release (at (0.995f, 0.05f));
+    EXPECT_EQ (editor->getDraggedSegment(), -1);
+    dragTo (at (0.995f, 0.05f) + juce::Point<float> (0.0f, -60.0f));
+    release (at (0.995f, 0.05f) + juce::Point<float> (0.0f, -60.0f));
+    EXPECT_EQ (editor->getModel().getPoint (30).c, 0.0f);
+
+    press (at (0.95f, 0.05f));
+    EXPECT_EQ (editor->getDraggedSegment(), 30);
+    release (at (0.95f, 0.05f));
 }
 
 //==============================================================================

@@ -154,7 +154,9 @@ namespace
     {
         auto& panel = openPanel();
         window->click (panel.getSwatchButton (1));
-        pumpMessages (50);
+        // A call-out box ignores an Escape in its first 200 ms while the pointer is on the
+        // button that opened it; nobody is that quick.
+        pumpMessages (300);
         ASSERT_NE (panel.getOpenColourSelector(), nullptr);
 
         window->press (juce::KeyPress (juce::KeyPress::escapeKey));
