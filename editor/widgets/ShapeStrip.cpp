@@ -137,6 +137,8 @@ void ShapeStrip::installDefaultDialogs()
     chooseCurveFile = [this] (const juce::Array<juce::File>& files, std::function<void (const juce::File&)> onChosen)
     {
         juce::PopupMenu menu;
+        // A menu window takes JUCE's default look unless told, even inside the editor.
+        menu.setLookAndFeel (&getLookAndFeel());
         menu.addSectionHeader ("Saved curves");
 
         if (files.isEmpty())

@@ -1,4 +1,5 @@
 #include "support/CurveEditorFixture.h"
+#include "support/DesktopWindow.h"
 #include "support/EditorFixture.h"
 
 #include "editor/widgets/CurveFiles.h"
@@ -494,4 +495,42 @@ TEST (ShapeStripInWindow, ClosingTheWindowWithAQuestionOpenTakesItAlong)
     pumpMessages (20);
     fixture.openEditor();
     EXPECT_EQ (fixture.getEditor()->getShapeStrip().getOpenDialog(), nullptr);
+}
+
+TEST (ShapeStripInWindow, TheLoadListTakesThePalette)
+{
+    // The list of saved curves opens over the real window in the editor's own colours, like
+    // every other popup, in either theme.
+    for (const bool dark : { true, false })
+    {
+        SCOPED_TRACE (dark ? "dark" : "light");
+        EditorFixture fixture;
+        wendle::theme::ThemeConfig config;
+        config.dark = dark;
+        config.save();
+        juce::String error;
+        ASSERT_TRUE (wendle::curves::saveCurveFile ("Pump", { { 0.0f, 0.0f, 0.0f }, { 1.0f, 1.0f, 0.0f } },
+                                                    wendle::settings::getCurvesFolder().getChildFile ("Pump.orwendle"), error)) << error;
+
+        auto& editor = fixture.openEditor();
+        wendle::testing::DesktopWindow window (editor);
+        auto& content = editor.getContentPanel();
+        const auto before = content.getChildren();
+
+        window.click (editor.getShapeStrip().getLoadButton());
+        pumpMessages (50);
+
+        juce::Component* list = nullptr;
+        for (auto* child : content.getChildren())
+            if (! before.contains (child) && child->isVisible())
+                list = child;
+        ASSERT_NE (list, nullptr) << "no list opened";
+
+        EXPECT_EQ (&list->getLookAndFeel(), &editor.getWendleLookAndFeel());
+        const auto image = list->createComponentSnapshot (list->getLocalBounds());
+        EXPECT_EQ (image.getPixelAt (image.getWidth() - 3, image.getHeight() / 2), Palette::surface);
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpMessages (50);
+    }
 }
