@@ -39,6 +39,15 @@ namespace
         return font.getTypefaceName() == juce::Font::getDefaultSansSerifFontName();
     }
 
+    // A disabled button lies flat on an opaque face, its colour faded toward the window's (the
+    // button's own, not the half-transparent one JUCE hands to the background).
+    juce::Colour disabledFace (const juce::Button& button)
+    {
+        const auto face = button.findColour (button.getToggleState() ? juce::TextButton::buttonOnColourId
+                                                                     : juce::TextButton::buttonColourId);
+        return face.withAlpha (1.0f).interpolatedWith (Palette::background, 0.55f);
+    }
+
     // Marks the labels this look and feel made for knobs.
     const juce::Identifier knobValueBoxProperty ("wendleKnobValueBox");
 }
@@ -282,7 +291,7 @@ void OrvoWendleLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Butto
         const auto bounds = button.getLocalBounds().toFloat()
                                 .withTrimmedRight (shadowOffset).withTrimmedBottom (shadowOffset)
                                 .translated (shadowOffset * 0.5f, shadowOffset * 0.5f);
-        g.setColour (face.interpolatedWith (Palette::background, 0.55f));
+        g.setColour (disabledFace (button));
         g.fillRect (bounds);
         g.setColour (Palette::outline.interpolatedWith (Palette::background, 0.6f));
         g.drawRect (bounds, 1.0f);
@@ -305,7 +314,11 @@ void OrvoWendleLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton&
     auto colour = button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
                                                              : juce::TextButton::textColourOffId);
     if (! button.isEnabled())
-        colour = colour.interpolatedWith (Palette::background, 0.5f);
+    {
+        // Faded with the face, but still readable: at least an accent's contrast against it.
+        const auto face = disabledFace (button);
+        colour = ensureContrast (colour.interpolatedWith (face, 0.4f), face, wendle::theme::accentContrast);
+    }
     g.setColour (colour);
 
     auto area = button.getLocalBounds().withTrimmedRight ((int) shadowOffset).withTrimmedBottom ((int) shadowOffset);

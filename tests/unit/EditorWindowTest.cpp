@@ -416,3 +416,41 @@ TEST (EditorWindow, SurvivesBeingOpenedAndClosedWhileAudioRuns)
     running = false;
     audio.join();
 }
+
+TEST (EditorWindow, DisabledButtonsLookDisabledButStayReadable)
+{
+    // UNDO and REDO with no history, and in the theme panel DOWNLOAD with no update and CLEAR
+    // with no saved default: flat and faded, their text still at least 3:1 against the face.
+    for (const bool dark : { true, false })
+    {
+        SCOPED_TRACE (dark ? "dark" : "light");
+        EditorFixture f;
+        wendle::theme::ThemeConfig config;
+        config.dark = dark;
+        config.save();
+        auto& editor = f.openEditor();
+        f.getProcessor().undoManager.clearUndoHistory();
+        editor.refreshNow();
+        editor.toggleThemePanel();
+        auto& panel = *editor.getThemePanel();
+
+        for (auto* button : { &editor.getHeaderBar().getUndoButton(), &editor.getHeaderBar().getRedoButton(),
+                              &panel.getDownloadButton(), &panel.getClearDefaultButton() })
+        {
+            SCOPED_TRACE (button->getButtonText());
+            ASSERT_FALSE (button->isEnabled());
+            const auto image = button->createComponentSnapshot (button->getLocalBounds());
+            const auto face = image.getPixelAt (4, 4);
+
+            float strongest = 1.0f;
+            for (int y = 4; y < image.getHeight() - 4; ++y)
+                for (int x = 4; x < image.getWidth() - 4; ++x)
+                    strongest = std::max (strongest, wendle::theme::contrastRatio (image.getPixelAt (x, y), face));
+            EXPECT_GE (strongest, 3.0f);
+            // Still plainly not a live button: its text is quieter than an enabled one's would be.
+            EXPECT_LT (strongest, wendle::theme::contrastRatio (button->findColour (juce::TextButton::textColourOffId),
+                                                                button->findColour (juce::TextButton::buttonColourId)));
+        }
+        editor.toggleThemePanel();
+    }
+}
