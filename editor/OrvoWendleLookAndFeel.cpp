@@ -392,17 +392,35 @@ void OrvoWendleLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width,
 }
 
 //==============================================================================
+namespace
+{
+    // Tooltip text: at most this wide, with this margin to the box on each side.
+    constexpr float tooltipTextWidth = 400.0f;
+    constexpr int tooltipMarginX = 9, tooltipMarginY = 6;
+
+    // The one layout a tooltip is both measured and drawn with, so the box always holds it.
+    juce::TextLayout layoutTooltip (const juce::String& text, juce::Colour colour)
+    {
+        juce::AttributedString s;
+        s.setJustification (juce::Justification::topLeft);
+        s.append (text, makeUiFont (12.0f), colour);
+
+        juce::TextLayout layout;
+        layout.createLayoutWithBalancedLineLengths (s, tooltipTextWidth);
+        return layout;
+    }
+}
+
 juce::Rectangle<int> OrvoWendleLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
                                                               juce::Rectangle<int> parentArea)
 {
-    const auto font = makeUiFont (12.0f);
-    const auto lines = juce::StringArray::fromLines (tipText);
+    const auto layout = layoutTooltip (tipText, juce::Colours::black);
     float widest = 0.0f;
-    for (const auto& line : lines)
-        widest = juce::jmax (widest, font.getStringWidthFloat (line));
+    for (int i = 0; i < layout.getNumLines(); ++i)
+        widest = juce::jmax (widest, layout.getLine (i).getLineBoundsX().getEnd());
 
-    const auto w = juce::jmin (380, (int) std::ceil (widest) + 18);
-    const auto h = (int) std::ceil (font.getHeight() * (float) juce::jmax (1, lines.size()) * 1.15f) + 12;
+    const auto w = (int) std::ceil (widest) + 2 * tooltipMarginX;
+    const auto h = (int) std::ceil (layout.getHeight()) + 2 * tooltipMarginY;
 
     return juce::Rectangle<int> (screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + 12) : screenPos.x + 24,
                                  screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 6) : screenPos.y + 6,
@@ -418,13 +436,8 @@ void OrvoWendleLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& 
     g.setColour (findColour (juce::TooltipWindow::outlineColourId));
     g.drawRect (bounds, 1);
 
-    juce::AttributedString s;
-    s.setJustification (juce::Justification::centredLeft);
-    s.append (text, makeUiFont (12.0f), findColour (juce::TooltipWindow::textColourId));
-
-    juce::TextLayout layout;
-    layout.createLayoutWithBalancedLineLengths (s, (float) width - 18.0f);
-    layout.draw (g, bounds.reduced (9, 6).toFloat());
+    const auto layout = layoutTooltip (text, findColour (juce::TooltipWindow::textColourId));
+    layout.draw (g, juce::Rectangle<float> ((float) tooltipMarginX, (float) tooltipMarginY, tooltipTextWidth, layout.getHeight()));
 }
 
 //==============================================================================

@@ -454,3 +454,50 @@ TEST (EditorWindow, DisabledButtonsLookDisabledButStayReadable)
         editor.toggleThemePanel();
     }
 }
+
+TEST (EditorWindow, EveryTooltipBoxHoldsItsWholeText)
+{
+    // Each tooltip of the window, drawn in the box the look and feel asks for: the text keeps a
+    // margin inside the outline at top and bottom, however many lines it wraps to.
+    EditorFixture f;
+    auto& editor = f.openEditor();
+    auto& lookAndFeel = editor.getWendleLookAndFeel();
+
+    juce::StringArray tips;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+    {
+        if (auto* client = dynamic_cast<juce::TooltipClient*> (&c))
+            tips.addIfNotAlreadyThere (client->getTooltip());
+        for (auto* child : c.getChildren())
+            collect (*child);
+    };
+    collect (editor);
+    tips.removeEmptyStrings();
+    ASSERT_GT (tips.size(), 20);
+
+    const auto background = lookAndFeel.findColour (juce::TooltipWindow::backgroundColourId);
+    for (const auto& tip : tips)
+    {
+        SCOPED_TRACE (tip);
+        const auto box = lookAndFeel.getTooltipBounds (tip, { 100, 100 }, { 0, 0, 1920, 1080 });
+        ASSERT_GT (box.getWidth(), 20);
+        juce::Image image (juce::Image::ARGB, box.getWidth(), box.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            lookAndFeel.drawTooltip (g, tip, box.getWidth(), box.getHeight());
+        }
+
+        int inked = 0;
+        for (int y = 1; y < image.getHeight() - 1; ++y)
+            for (int x = 1; x < image.getWidth() - 1; ++x)
+                if (image.getPixelAt (x, y) != background)
+                {
+                    ++inked;
+                    ASSERT_GE (y, 3) << "text cut at the top";
+                    ASSERT_LT (y, image.getHeight() - 3) << "text cut at the bottom";
+                    ASSERT_GE (x, 3) << "text cut at the left";
+                    ASSERT_LT (x, image.getWidth() - 3) << "text cut at the right";
+                }
+        EXPECT_GT (inked, 20) << "no text drawn";
+    }
+}

@@ -497,7 +497,7 @@ TEST (ShapeStripInWindow, ClosingTheWindowWithAQuestionOpenTakesItAlong)
     EXPECT_EQ (fixture.getEditor()->getShapeStrip().getOpenDialog(), nullptr);
 }
 
-TEST (ShapeStripInWindow, TheLoadListTakesThePalette)
+TEST (ShapeStripInDesktopWindow, TheLoadListTakesThePalette)
 {
     // The list of saved curves opens over the real window in the editor's own colours, like
     // every other popup, in either theme.

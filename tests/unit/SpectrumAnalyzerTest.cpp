@@ -1049,7 +1049,7 @@ TEST (AnalyzerInEditor, AWholeCrossoverDragIsOneUndoStep)
         << "one undo did not take the whole drag back";
 }
 
-TEST (AnalyzerInEditor, ADoubleClickOnACloseBoxInTheWindowRemovesTheBandInOneUndoStep)
+TEST (AnalyzerInDesktopWindow, ADoubleClickOnACloseBoxRemovesTheBandInOneUndoStep)
 {
     // Through a real window, whose peer turns two quick presses into a double-click.
     EditorFixture fixture;

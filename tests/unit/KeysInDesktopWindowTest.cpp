@@ -21,7 +21,7 @@ namespace
         return nullptr;
     }
 
-    struct EditorKeysInWindow : ::testing::Test
+    struct KeysInDesktopWindow : ::testing::Test
     {
         EditorFixture fixture;
         OrvoWendleEditor* editor = nullptr;
@@ -68,7 +68,7 @@ namespace
         }
     };
 
-    TEST_F (EditorKeysInWindow, KeysWorkAfterATypedValueIsEntered)
+    TEST_F (KeysInDesktopWindow, KeysWorkAfterATypedValueIsEntered)
     {
         for (const auto* closeKey : { "Return", "Escape" })
         {
@@ -86,7 +86,7 @@ namespace
         }
     }
 
-    TEST_F (EditorKeysInWindow, ATextBoxBeingEditedKeepsItsOwnKeys)
+    TEST_F (KeysInDesktopWindow, ATextBoxBeingEditedKeepsItsOwnKeys)
     {
         const auto enabledBefore = midEnabled();
         typeIntoDepthBox ("0.30");
@@ -96,7 +96,7 @@ namespace
         EXPECT_EQ (midEnabled(), enabledBefore);
     }
 
-    TEST_F (EditorKeysInWindow, KeysWorkAfterTheClickedButtonGreysOut)
+    TEST_F (KeysInDesktopWindow, KeysWorkAfterTheClickedButtonGreysOut)
     {
         // Two steps of history, undone by clicks on UNDO until it greys out, then redone by keys.
         expectZeroToggles ("first");
@@ -132,7 +132,7 @@ namespace
 // Escape closes the theme panel whatever was closed over it before.
 namespace
 {
-    struct ThemePanelKeysInWindow : EditorKeysInWindow
+    struct ThemePanelKeysInDesktopWindow : KeysInDesktopWindow
     {
         WendleThemePanel& openPanel()
         {
@@ -150,7 +150,7 @@ namespace
         }
     };
 
-    TEST_F (ThemePanelKeysInWindow, EscapeClosesThePanelAfterItsColourPickerClosedWithEscape)
+    TEST_F (ThemePanelKeysInDesktopWindow, EscapeClosesThePanelAfterItsColourPickerClosedWithEscape)
     {
         auto& panel = openPanel();
         window->click (panel.getSwatchButton (1));
@@ -168,7 +168,7 @@ namespace
         expectZeroToggles ("after the panel closed");
     }
 
-    TEST_F (ThemePanelKeysInWindow, EscapeClosesThePanelAfterTheBannerOverItClosedWithEscape)
+    TEST_F (ThemePanelKeysInDesktopWindow, EscapeClosesThePanelAfterTheBannerOverItClosedWithEscape)
     {
         LoopbackServer server ({ 200, answerJson (releaseJson ("2026.09.1")) });
         ASSERT_TRUE (server.isListening());
