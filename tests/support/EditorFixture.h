@@ -71,6 +71,14 @@ public:
 
     void closeEditor() { editor.reset(); }
 
+    // Saves the factory theme in dark or light mode, for the next editor to open with.
+    void saveThemeMode (bool dark)
+    {
+        wendle::theme::ThemeConfig config;
+        config.dark = dark;
+        config.save();
+    }
+
     OrvoWendleEditor* getEditor() { return editor.get(); }
 
     juce::File getSettingsFolder() const { return settingsFolder; }

@@ -568,9 +568,7 @@ TEST (BandRowInTheEditor, OnlyTheValueBoxesThatTakeTypingLookAndActLikeFields)
     {
         SCOPED_TRACE (dark ? "dark" : "light");
         EditorFixture f;
-        wendle::theme::ThemeConfig config;
-        config.dark = dark;
-        config.save();
+        f.saveThemeMode (dark);
         auto& editor = f.openEditor();
         auto& row = editor.getBandRow();
         auto& lookAndFeel = editor.getWendleLookAndFeel();

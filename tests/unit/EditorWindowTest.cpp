@@ -425,9 +425,7 @@ TEST (EditorWindow, DisabledButtonsLookDisabledButStayReadable)
     {
         SCOPED_TRACE (dark ? "dark" : "light");
         EditorFixture f;
-        wendle::theme::ThemeConfig config;
-        config.dark = dark;
-        config.save();
+        f.saveThemeMode (dark);
         auto& editor = f.openEditor();
         f.getProcessor().undoManager.clearUndoHistory();
         editor.refreshNow();

@@ -505,9 +505,7 @@ TEST (ShapeStripInDesktopWindow, TheLoadListTakesThePalette)
     {
         SCOPED_TRACE (dark ? "dark" : "light");
         EditorFixture fixture;
-        wendle::theme::ThemeConfig config;
-        config.dark = dark;
-        config.save();
+        fixture.saveThemeMode (dark);
         juce::String error;
         ASSERT_TRUE (wendle::curves::saveCurveFile ("Pump", { { 0.0f, 0.0f, 0.0f }, { 1.0f, 1.0f, 0.0f } },
                                                     wendle::settings::getCurvesFolder().getChildFile ("Pump.orwendle"), error)) << error;
