@@ -209,14 +209,12 @@ void ProcessingEngine::process (juce::AudioBuffer<float>& main, const juce::Audi
     scope.blockEnd (sidechain);
 }
 
-void ProcessingEngine::detectAndRetrigger (int band, const juce::AudioBuffer<float>& signal, bool fromSidechain) noexcept
+void ProcessingEngine::detect (int band, const juce::AudioBuffer<float>& signal, bool fromSidechain) noexcept
 {
-    const bool fired = detectors[band].process (signal, fromSidechain, true);
-    const auto meters = detectors[band].getMeterSnapshot();
-    scope.detectorTrace (band, meters.peakFlux, meters.threshold, fired);
-
-    if (fired)
-        players[band].retrigger();
+    auto& detector = detectors[band];
+    detector.process (signal, fromSidechain, true);
+    const auto meters = detector.getMeterSnapshot();
+    scope.detectorTrace (band, meters.peakFlux, meters.threshold, detector.getFirePositions(), detector.getNumFires());
 }
 
 void ProcessingEngine::runPreSplitDetection (const DetectionSnapshot& snapshot, const juce::AudioBuffer<float>& main,
@@ -231,7 +229,7 @@ void ProcessingEngine::runPreSplitDetection (const DetectionSnapshot& snapshot, 
         const auto& signal = fromSidechain ? *sidechain : main;
 
         if (snapshot.armed[b])
-            detectAndRetrigger (b, signal, snapshot.useSidechain[b]);
+            detect (b, signal, snapshot.useSidechain[b]);
         else
             detectors[b].process (signal, snapshot.useSidechain[b], false); // resets itself, clears its meters
     }
@@ -379,7 +377,7 @@ void ProcessingEngine::processBand (int band, juce::AudioBuffer<float>& buffer, 
         if (snapshot.useSidechain[band] && sidechain != nullptr)
             signal = getSidechainBand (band, sidechain, sidechainWasSplit);
 
-        detectAndRetrigger (band, *signal, snapshot.useSidechain[band]);
+        detect (band, *signal, snapshot.useSidechain[band]);
     }
 
     scope.captureBeforeShaping (band, buffer);
@@ -389,6 +387,11 @@ void ProcessingEngine::processBand (int band, juce::AudioBuffer<float>& buffer, 
         if (const auto* bandSidechain = getSidechainBand (band, sidechain, sidechainWasSplit))
             bandSidechainFifos[band].push (bandSidechain->getReadPointer (0), n);
 
-    players[band].renderBlock (buffer);
+    // Each fire restarts the curve where the frame that fired ends, wherever the block began.
+    if (snapshot.armed[band])
+        players[band].renderBlock (buffer, detectors[band].getFirePositions(), detectors[band].getNumFires());
+    else
+        players[band].renderBlock (buffer);
+
     scope.captureAfterShaping (band, players[band].getPlayheadSnapshot().minGain);
 }

@@ -89,7 +89,8 @@ private:
                          float high) noexcept;
     void processBand (int band, juce::AudioBuffer<float>& buffer, const DetectionSnapshot& snapshot,
                       const juce::AudioBuffer<float>* sidechain, bool sidechainWasSplit, int n) noexcept;
-    void detectAndRetrigger (int band, const juce::AudioBuffer<float>& signal, bool fromSidechain) noexcept;
+    // Runs the band's detector on the block; its fires restart the curve when the band renders.
+    void detect (int band, const juce::AudioBuffer<float>& signal, bool fromSidechain) noexcept;
 
     static void sizeBandBuffer (juce::AudioBuffer<float>& buffer, int channels, int n) noexcept;
 

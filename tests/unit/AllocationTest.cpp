@@ -259,6 +259,62 @@ TEST (AudioThreadAllocations, EngineProcessAllocatesNothingOncePrepared)
     EXPECT_GT (calls, 500);
 }
 
+TEST (AudioThreadAllocations, RestartsInsideBlocksAllocateNothing)
+{
+    skipWithoutCounting();
+    if (IsSkipped())
+        return;
+
+    // Clicks that fire inside the blocks, several per block at the longest, so that the curves
+    // restart mid-block.
+    constexpr int maximumBlock = 2048;
+    constexpr int length = 48000;
+    auto main = makeNoise (2, length, 5);
+    main.applyGain (0.05f);
+    juce::AudioBuffer<float> clicks (2, length);
+    clicks.clear();
+    for (int c = 0; c < 2; ++c)
+        for (int i = 1500; i < length; i += 1700)
+        {
+            main.setSample (c, i, 0.9f);
+            clicks.setSample (c, i, 0.9f);
+        }
+    const int blockSizes[] = { 2048, 700, 64, 1, 1999, 256, 17 };
+
+    struct Setup { bool lowOn, highOn; int source, split; };
+    for (const auto& setup : { Setup { false, false, 0, 0 }, Setup { true, true, 0, 1 }, Setup { true, true, 1, 1 },
+                               Setup { true, false, 1, 0 }, Setup { false, true, 1, 1 } })
+    {
+        EngineFixture f;
+        f.setBands (setup.lowOn, setup.highOn);
+        for (int b = 0; b < numBands; ++b)
+        {
+            f.armBand (b, setup.source, setup.split);
+            f.host.setBand (ParamIDs::wendleEnvMode, b, (float) (b % 2));
+        }
+        f.engine->prepare (48000.0, maximumBlock);
+
+        auto work = main;
+        long counted = 0;
+        {
+            AllocationScope scope;
+            for (int start = 0, k = 0; start < length; ++k)
+            {
+                const int n = juce::jmin (blockSizes[k % 7], length - start);
+                juce::AudioBuffer<float> view (work.getArrayOfWritePointers(), 2, start, n);
+                juce::AudioBuffer<float> sidechainView (clicks.getArrayOfWritePointers(), 2, start, n);
+                f.engine->process (view, &sidechainView);
+                start += n;
+            }
+            counted = scope.count();
+        }
+
+        EXPECT_EQ (counted, 0) << "bands " << setup.lowOn << setup.highOn << ", source " << setup.source
+                               << " split " << setup.split;
+        EXPECT_GT (f.engine->getDetectorMeterSnapshot (Band::mid).onsetCount, 10);
+    }
+}
+
 TEST (AudioThreadAllocations, ProcessorBlockAllocatesNothingOncePrepared)
 {
     skipWithoutCounting();

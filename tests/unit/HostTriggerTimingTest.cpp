@@ -129,9 +129,9 @@ namespace
 
 TEST (HostTriggerTiming, TriggerRendersDoNotDependOnTheHostBlockSize)
 {
-    // The same audio at blocks of 32, 64, 1024, 8192 and random lengths up to 4096, in every
-    // trigger setup: the renders agree, and each of them really ducks (it departs from the
-    // unshaped render by far more than the agreement asks).
+    // The same audio at blocks of 32, 64, 1024, 8192, 32768 (several hits in a block) and random
+    // lengths up to 4096, in every trigger setup: the renders agree, and each of them really
+    // ducks (it departs from the unshaped render by far more than the agreement asks).
     ScratchFolder scratch;
     const juce::StringArray ownAudio { "--gen", "drums" };
     const juce::StringArray withSidechain { "--gen", "chords", "--sc-gen", "kick" };
@@ -140,6 +140,7 @@ TEST (HostTriggerTiming, TriggerRendersDoNotDependOnTheHostBlockSize)
     const Blocks others[] = { { "32", { "--block", "32" } },
                               { "1024", { "--block", "1024" } },
                               { "8192", { "--block", "8192" } },
+                              { "32768", { "--block", "32768" } },
                               { "random up to 4096", { "--block", "4096", "--vary-blocks" } } };
 
     for (const auto& setup : everyTriggerSetup())

@@ -2,6 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "engine/OnsetDetector.h"
 #include "unit/EngineFixture.h"
 
 #include <cmath>
@@ -749,14 +750,23 @@ TEST (ProcessingEngineDetection, AFireRestartsTheBandsCurve)
     f.engine->prepare (48000.0, 512);
 
     const double increment = 0.01 * std::pow (5000.0, 0.6) / 48000.0;
-    const auto fired = firingBlocks (*f.engine, Band::mid, clicksAt (2, 512 * 40, { 512 * 30 + 100 }));
+    const int click = 512 * 30 + 100;
+    const auto fired = firingBlocks (*f.engine, Band::mid, clicksAt (2, 512 * 40, { click }));
     ASSERT_EQ (fired.size(), (size_t) 1);
 
-    // Before the click the curve had run 30 blocks; after it, only the blocks since the fire.
-    const int blocksSinceFire = 40 - fired[0];
-    EXPECT_NEAR (f.engine->getPlayheadSnapshot (Band::mid).phase, blocksSinceFire * 512 * increment, 1e-3);
+    // Before the click the curve had run 30 blocks; after it, only the samples since the fire,
+    // which restarted it where the frame that fired ends: on the stream's grid of 256-sample
+    // hops, after the click, and before the click has left the 1024-sample frame.
+    const auto samplesSinceRestart = f.engine->getPlayheadSnapshot (Band::mid).phase / increment;
+    const int restart = 512 * 40 - (int) std::lround (samplesSinceRestart);
+    const int frameEnd = (restart + OnsetDetector::hopSize / 2) / OnsetDetector::hopSize * OnsetDetector::hopSize;
+    EXPECT_NEAR (restart, frameEnd, 2) << "phase " << f.engine->getPlayheadSnapshot (Band::mid).phase;
+    EXPECT_GT (frameEnd, click);
+    EXPECT_LE (frameEnd, click + OnsetDetector::frameSize);
+    EXPECT_EQ (frameEnd / 512, fired[0] - (frameEnd % 512 == 0 ? 1 : 0)) << "in the block that reported it";
 
-    // The scope marks the fire at the block in which it happened.
+    // The scope marks the fire on the point that holds the restart (or, for a restart just after
+    // a block's last sample, on the point of that sample).
     std::int64_t newest = 0;
     ScopePoint points[512];
     const int count = f.engine->scope.readLatest (Band::mid, points, 512, &newest);
@@ -770,7 +780,7 @@ TEST (ProcessingEngineDetection, AFireRestartsTheBandsCurve)
             firePoint = newest - (count - 1 - j);
         }
     EXPECT_EQ (fires, 1);
-    EXPECT_EQ (firePoint, (std::int64_t) (fired[0] * 512 / 192));
+    EXPECT_TRUE (firePoint == frameEnd / 192 || firePoint == (frameEnd - 1) / 192) << firePoint;
     EXPECT_TRUE (points[count - 1].isArmed());
 }
 
@@ -905,5 +915,84 @@ TEST (ProcessingEngineDetection, UnarmedDetectorsAreSwitchedOff)
         EXPECT_FALSE (meters.enabled) << "step " << step;
         EXPECT_EQ (meters.peakFlux, 0.0f);
         EXPECT_EQ (meters.onsetCount, onsets);
+    }
+}
+
+namespace
+{
+    // Renders main in place (with the sidechain, when given) in blocks of blockSize; returns the
+    // largest number of onsets one block counted in the band.
+    int renderInBlocks (ProcessingEngine& engine, juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain,
+                        int blockSize, int band)
+    {
+        int mostInABlock = 0;
+        for (int start = 0; start < main.getNumSamples(); start += blockSize)
+        {
+            const int n = juce::jmin (blockSize, main.getNumSamples() - start);
+            const int before = engine.getDetectorMeterSnapshot (band).onsetCount;
+            juce::AudioBuffer<float> view (main.getArrayOfWritePointers(), main.getNumChannels(), start, n);
+            if (sidechain != nullptr)
+            {
+                juce::AudioBuffer<float> sidechainView (const_cast<float* const*> (sidechain->getArrayOfReadPointers()),
+                                                        sidechain->getNumChannels(), start, n);
+                engine.process (view, &sidechainView);
+            }
+            else
+            {
+                engine.process (view, nullptr);
+            }
+            mostInABlock = juce::jmax (mostInABlock, engine.getDetectorMeterSnapshot (band).onsetCount - before);
+        }
+        return mostInABlock;
+    }
+}
+
+TEST (ProcessingEngineDetection, ABlockWithSeveralFiresRestartsAtEach)
+{
+    // Clicks 150 ms apart over noise, in one block of two seconds and in blocks of 64: the
+    // long block holds a dozen fires, and the two renders sound the same.
+    const int length = 96000;
+    auto signal = makeNoise (2, length, 4);
+    signal.applyGain (0.1f);
+    const auto clicks = clicksAt (2, length, { 3000, 10200, 17400, 24600, 31800, 39000, 46200, 53400, 60600, 67800,
+                                                75000, 82200, 89400 });
+    for (int c = 0; c < 2; ++c)
+        signal.addFrom (c, 0, clicks, c, 0, length);
+
+    struct Case { const char* name; bool threeBands; int source, split, envMode; };
+    for (const auto& c : { Case { "own audio, pre, one band, retrigger", false, 0, 0, 0 },
+                           Case { "sidechain, post, three bands, envelope", true, 1, 1, 1 } })
+    {
+        SCOPED_TRACE (c.name);
+        juce::AudioBuffer<float> rendered[2];
+        int mostInABlock[2] {};
+        const int blockSizes[] { length, 64 };
+
+        for (int k = 0; k < 2; ++k)
+        {
+            EngineFixture f;
+            f.setBands (c.threeBands, c.threeBands);
+            for (int b = 0; b < numBands; ++b)
+            {
+                f.armBand (b, c.source, c.split);
+                f.host.setBand (ParamIDs::wendleEnvMode, b, (float) c.envMode);
+                f.host.setBand (ParamIDs::wendleDepth, b, 1.0f);
+            }
+            f.engine->prepare (48000.0, blockSizes[k]);
+
+            const auto sidechain = c.source == 1 ? clicks : juce::AudioBuffer<float>();
+            rendered[k] = c.source == 1 ? makeNoise (2, length, 4) : signal;
+            if (c.source == 1)
+                rendered[k].applyGain (0.1f);
+            mostInABlock[k] = renderInBlocks (*f.engine, rendered[k], c.source == 1 ? &sidechain : nullptr,
+                                              blockSizes[k], Band::mid);
+        }
+
+        EXPECT_GE (mostInABlock[0], 10) << "fires in the long block";
+        float largest = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < length; ++i)
+                largest = std::max (largest, std::abs (rendered[0].getSample (ch, i) - rendered[1].getSample (ch, i)));
+        EXPECT_LE (largest, 1.0e-5f);
     }
 }
