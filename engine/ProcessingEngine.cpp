@@ -1,5 +1,6 @@
 #include "engine/ProcessingEngine.h"
 
+#include "engine/VectorMath.h"
 #include "processor/ParameterLayout.h"
 
 #include <cmath>
@@ -78,10 +79,16 @@ void ProcessingEngine::prepare (double newSampleRate, int blockSize)
     sidechainCrossover.prepare (sampleRate);
 
     // Full size once here, so that every block within the prepared size reuses this storage.
+    const auto sizeForBlocks = [maximumBlock] (juce::AudioBuffer<float>& buffer)
+    {
+        if (buffer.getNumChannels() != numFilterChannels || buffer.getNumSamples() != maximumBlock)
+            buffer.setSize (numFilterChannels, maximumBlock, false, true, true);
+    };
+
     for (auto* buffers : { bandBuffers, sidechainBandBuffers })
         for (int b = 0; b < numBands; ++b)
-            if (buffers[b].getNumChannels() != numFilterChannels || buffers[b].getNumSamples() != maximumBlock)
-                buffers[b].setSize (numFilterChannels, maximumBlock, false, true, true);
+            sizeForBlocks (buffers[b]);
+    sizeForBlocks (cleanSidechain);
 
     // Starting at the limited values keeps a crossover set above 0.98 of the new Nyquist from
     // gliding down from an unstable cutoff.
@@ -187,10 +194,14 @@ void ProcessingEngine::process (juce::AudioBuffer<float>& main, const juce::Audi
     if (channels <= 0 || n <= 0)
         return;
 
-    scope.blockStart (n);
+    // One non-finite sample would stay in the filters' state for ever: silence it first.
+    silenceNonFinite (main, channels, n);
 
     const bool usable = sidechain != nullptr && sidechain->getNumChannels() >= 1 && sidechain->getNumSamples() >= n;
-    const auto* usableSidechain = usable ? sidechain : nullptr;
+    juce::AudioBuffer<float> cleanView;
+    const auto* usableSidechain = usable ? withoutNonFinite (*sidechain, n, cleanView) : nullptr;
+
+    scope.blockStart (n);
 
     const auto snapshot = takeDetectionSnapshot (usable);
 
@@ -202,11 +213,44 @@ void ProcessingEngine::process (juce::AudioBuffer<float>& main, const juce::Audi
 
     inputFifo.push (main.getReadPointer (0), n);
     if (usable)
-        sidechainFifo.push (sidechain->getReadPointer (0), n);
+        sidechainFifo.push (usableSidechain->getReadPointer (0), n);
 
     splitShapeAndSum (snapshot, main, usableSidechain, channels, n);
 
-    scope.blockEnd (sidechain);
+    scope.blockEnd (usable ? usableSidechain : sidechain);
+}
+
+void ProcessingEngine::silenceNonFinite (juce::AudioBuffer<float>& main, int channels, int n) noexcept
+{
+    // Read first: the buffer is written (and its cleared flag dropped) only when it must be.
+    for (int c = 0; c < channels; ++c)
+        if (vector_math::anyNonFinite (main.getReadPointer (c), n))
+        {
+            auto* samples = main.getWritePointer (c);
+            vector_math::copyReplacingNonFinite (samples, samples, n);
+        }
+}
+
+const juce::AudioBuffer<float>* ProcessingEngine::withoutNonFinite (const juce::AudioBuffer<float>& sidechain, int n,
+                                                                    juce::AudioBuffer<float>& cleanView) noexcept
+{
+    // Nothing reads more than the first two channels.
+    const int channels = juce::jmin (sidechain.getNumChannels(), numFilterChannels);
+    bool clean = true;
+
+    for (int c = 0; c < channels; ++c)
+        clean = clean && ! vector_math::anyNonFinite (sidechain.getReadPointer (c), n);
+
+    if (clean)
+        return &sidechain;
+
+    // The host's buffer is not ours to write: the block is read from a cleaned copy instead.
+    sizeBandBuffer (cleanSidechain, numFilterChannels, n);
+    for (int c = 0; c < channels; ++c)
+        vector_math::copyReplacingNonFinite (sidechain.getReadPointer (c), cleanSidechain.getWritePointer (c), n);
+
+    cleanView.setDataToReferTo (cleanSidechain.getArrayOfWritePointers(), channels, n);
+    return &cleanView;
 }
 
 void ProcessingEngine::detect (int band, const juce::AudioBuffer<float>& signal, bool fromSidechain) noexcept

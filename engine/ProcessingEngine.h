@@ -54,7 +54,9 @@ public:
     // Host transport for the coming block, forwarded to the three players.
     void setTransport (bool isPlaying, double ppq, double bpm) noexcept;
 
-    // Renders the block in place; sidechain is null when no usable sidechain bus exists.
+    // Renders the block in place; sidechain is null when no usable sidechain bus exists. A NaN
+    // or an infinity in either input is taken as silence before anything reads it (in main it
+    // is overwritten with 0; the sidechain is read from a cleaned copy, never written).
     void process (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain) noexcept;
 
     bool isBandActive (int band) const noexcept;
@@ -92,6 +94,11 @@ private:
     // Runs the band's detector on the block; its fires restart the curve when the band renders.
     void detect (int band, const juce::AudioBuffer<float>& signal, bool fromSidechain) noexcept;
 
+    static void silenceNonFinite (juce::AudioBuffer<float>& main, int channels, int n) noexcept;
+    // The sidechain itself when it is clean, else cleanView set up on a cleaned copy of it.
+    const juce::AudioBuffer<float>* withoutNonFinite (const juce::AudioBuffer<float>& sidechain, int n,
+                                                      juce::AudioBuffer<float>& cleanView) noexcept;
+
     static void sizeBandBuffer (juce::AudioBuffer<float>& buffer, int channels, int n) noexcept;
 
     BandPlayer players[3];
@@ -112,6 +119,7 @@ private:
 
     juce::AudioBuffer<float> bandBuffers[3];
     juce::AudioBuffer<float> sidechainBandBuffers[3];
+    juce::AudioBuffer<float> cleanSidechain; // the sidechain of a block that held a NaN or infinity
 
     std::atomic<float>* crossoverLowParam = nullptr;
     std::atomic<float>* crossoverHighParam = nullptr;

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -259,14 +260,15 @@ TEST (AudioThreadAllocations, EngineProcessAllocatesNothingOncePrepared)
     EXPECT_GT (calls, 500);
 }
 
-TEST (AudioThreadAllocations, RestartsInsideBlocksAllocateNothing)
+TEST (AudioThreadAllocations, RestartsInsideBlocksAndBadSamplesAllocateNothing)
 {
     skipWithoutCounting();
     if (IsSkipped())
         return;
 
-    // Clicks that fire inside the blocks, several per block at the longest, so that the curves
-    // restart mid-block.
+    // Clicks that fire inside the blocks, several per block at the longest, and NaN and
+    // infinities in the main input and the sidechain, so that the curves restart mid-block and
+    // the sidechain is read from its cleaned copy.
     constexpr int maximumBlock = 2048;
     constexpr int length = 48000;
     auto main = makeNoise (2, length, 5);
@@ -279,6 +281,11 @@ TEST (AudioThreadAllocations, RestartsInsideBlocksAllocateNothing)
             main.setSample (c, i, 0.9f);
             clicks.setSample (c, i, 0.9f);
         }
+    for (const int i : { 333, 9000, 20000 })
+    {
+        main.setSample (0, i, std::numeric_limits<float>::quiet_NaN());
+        clicks.setSample (1, i + 7, -std::numeric_limits<float>::infinity());
+    }
     const int blockSizes[] = { 2048, 700, 64, 1, 1999, 256, 17 };
 
     struct Setup { bool lowOn, highOn; int source, split; };
