@@ -217,7 +217,7 @@ void ProcessingEngine::process (juce::AudioBuffer<float>& main, const juce::Audi
 
     splitShapeAndSum (snapshot, main, usableSidechain, channels, n);
 
-    scope.blockEnd (usable ? usableSidechain : sidechain);
+    scope.blockEnd (usableSidechain);
 }
 
 void ProcessingEngine::silenceNonFinite (juce::AudioBuffer<float>& main, int channels, int n) noexcept
