@@ -6,7 +6,10 @@
 //   x_crossover     ns_per_sample divided by the crossover network's at the same block size
 // The editor is taken as open: the FIFOs are drained whenever they fill, outside the timing.
 // BM_Processor* run the whole plug-in's processBlock (play head, buses, engine, output FIFO), so
-// the wrapper's share shows against the BM_Engine* figures of the same setup.
+// the wrapper's share shows against the BM_Engine* figures of the same setup. BM_InputCheck* is
+// the engine's scan of each block's inputs for NaN and infinities on its own (the main channels,
+// and the sidechain's in the armed setup; none found); x_processor gives it as a share of the
+// BM_Processor* figure of the same setup and block size in the same run.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +17,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "engine/ProcessingEngine.h"
+#include "engine/VectorMath.h"
 #include "processor/OrvoWendleProcessor.h"
 #include "tests/support/ParameterHost.h"
 #include "processor/ParameterLayout.h"
@@ -31,6 +35,7 @@ namespace
     constexpr int maximumBlock = 512;
 
     std::map<int, double> crossoverNsPerSample; // by block size, filled by the reference runs
+    std::map<int, double> processorOneBandNsPerSample, processorArmedNsPerSample; // likewise, by BM_Processor*
 
     double threadCpuSeconds()
     {
@@ -71,10 +76,11 @@ namespace
 
 
 
-    void setCounters (benchmark::State& state, int blockSize, double cpuSeconds, std::int64_t frames, bool isReference)
+    // Returns the nanoseconds per sample frame, 0 when nothing was measured.
+    double setCounters (benchmark::State& state, int blockSize, double cpuSeconds, std::int64_t frames, bool isReference)
     {
         if (frames <= 0 || cpuSeconds <= 0.0)
-            return;
+            return 0.0;
 
         const double nsPerSample = cpuSeconds * 1.0e9 / (double) frames;
         state.counters["ns_per_sample"] = nsPerSample;
@@ -86,6 +92,7 @@ namespace
             state.counters["x_crossover"] = nsPerSample / found->second;
 
         state.SetItemsProcessed (frames);
+        return nsPerSample;
     }
 
     // The reference: the engine's three-band split and sum with nothing else around it.
@@ -331,8 +338,46 @@ namespace
             playHead.samplesPlayed += blockSize;
         }
 
-        setCounters (state, blockSize, threadCpuSeconds() - start - drain.seconds, frames, false);
+        const auto nsPerSample = setCounters (state, blockSize, threadCpuSeconds() - start - drain.seconds, frames, false);
+        (withSidechain ? processorArmedNsPerSample : processorOneBandNsPerSample)[blockSize] = nsPerSample;
         processor->releaseResources();
+    }
+
+    // What ProcessingEngine::process spends on each block before anything reads it: the
+    // vectorised scan of the main channels (and the sidechain's, when it has one) for NaN and
+    // infinities, set against the processBlock of the same setup.
+    void runInputCheck (benchmark::State& state, bool withSidechain)
+    {
+        const int blockSize = (int) state.range (0);
+        const auto source = makeNoise (2, 1);
+        const auto sidechainSource = makeNoise (2, 2);
+        const int inputs = withSidechain ? 2 : 1;
+
+        std::int64_t frames = 0;
+        int position = 0;
+        const double start = threadCpuSeconds();
+
+        for (auto _ : state)
+        {
+            if (position + blockSize > signalLength)
+                position = 0;
+
+            bool found = false;
+            for (int input = 0; input < inputs; ++input)
+                for (int c = 0; c < 2; ++c)
+                    found = vector_math::anyNonFinite ((input == 0 ? source : sidechainSource).getReadPointer (c, position),
+                                                       blockSize)
+                            || found;
+
+            benchmark::DoNotOptimize (found);
+            position += blockSize;
+            frames += blockSize;
+        }
+
+        const auto nsPerSample = setCounters (state, blockSize, threadCpuSeconds() - start, frames, false);
+        const auto& processorFigures = withSidechain ? processorArmedNsPerSample : processorOneBandNsPerSample;
+        if (const auto found = processorFigures.find (blockSize); found != processorFigures.end() && found->second > 0.0)
+            state.counters["x_processor"] = nsPerSample / found->second;
     }
 
     void BM_EngineOneBand (benchmark::State& state) { runEngine (state, EngineSetup::oneBand); }
@@ -340,6 +385,8 @@ namespace
     void BM_EngineThreeBandsArmed (benchmark::State& state) { runEngine (state, EngineSetup::threeBandsArmed); }
     void BM_ProcessorOneBand (benchmark::State& state) { runProcessor (state, EngineSetup::oneBand); }
     void BM_ProcessorThreeBandsArmed (benchmark::State& state) { runProcessor (state, EngineSetup::threeBandsArmed); }
+    void BM_InputCheckOneBand (benchmark::State& state) { runInputCheck (state, false); }
+    void BM_InputCheckThreeBandsArmed (benchmark::State& state) { runInputCheck (state, true); }
 }
 
 // Registered first: the engine runs read the reference figures it leaves.
@@ -349,3 +396,6 @@ BENCHMARK (BM_EngineThreeBandsFree)->Arg (32)->Arg (64)->Arg (512);
 BENCHMARK (BM_EngineThreeBandsArmed)->Arg (32)->Arg (64)->Arg (512);
 BENCHMARK (BM_ProcessorOneBand)->Arg (32)->Arg (64)->Arg (512);
 BENCHMARK (BM_ProcessorThreeBandsArmed)->Arg (32)->Arg (64)->Arg (512);
+// After the processor runs, whose figures they are set against.
+BENCHMARK (BM_InputCheckOneBand)->Arg (32)->Arg (64)->Arg (512);
+BENCHMARK (BM_InputCheckThreeBandsArmed)->Arg (32)->Arg (64)->Arg (512);

@@ -178,17 +178,33 @@ struct BandPlayer::Chunk
     alignas (16) float gain[capacity];
 };
 
-void BandPlayer::renderBlock (juce::AudioBuffer<float>& buffer) noexcept
+void BandPlayer::renderBlock (juce::AudioBuffer<float>& buffer, const int* restartPositions, int numRestarts) noexcept
 {
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = buffer.getNumChannels();
 
+    if (restartPositions == nullptr)
+        numRestarts = 0;
+
+    // Restarts at or before sample `position` that are still to be applied.
+    int nextRestart = 0;
+    const auto restartUpTo = [&] (int position)
+    {
+        for (; nextRestart < numRestarts && restartPositions[nextRestart] <= position; ++nextRestart)
+            retrigger();
+    };
+
     if (numSamples <= 0 || numChannels <= 0)
+    {
+        restartUpTo (std::numeric_limits<int>::max());
         return;
+    }
 
     if (enabledParam != nullptr && ! paramIsOn (enabledParam->load (std::memory_order_relaxed)))
     {
-        // Bypassed: the audio stays bit for bit, and re-enabling glides in from unity gain.
+        // Bypassed: the audio stays bit for bit, and re-enabling glides in from unity gain. The
+        // phase does not move, so every restart lands on it alike.
+        restartUpTo (std::numeric_limits<int>::max());
         gainSmoother.reset (1.0f);
         publishedPhase.store (phase, std::memory_order_relaxed);
         publishedCurveValue.store (1.0f, std::memory_order_relaxed);
@@ -210,10 +226,17 @@ void BandPlayer::renderBlock (juce::AudioBuffer<float>& buffer) noexcept
     auto curveValue = 1.0f;
     Chunk chunk;
 
-    for (int start = 0; start < numSamples; start += chunkLength)
+    for (int start = 0; start < numSamples; start += chunk.length)
     {
+        restartUpTo (start);
+
+        // A run ends where the next restart begins.
+        auto end = juce::jmin (start + chunkLength, numSamples);
+        if (nextRestart < numRestarts)
+            end = juce::jmin (end, restartPositions[nextRestart]);
+
         chunk.start = start;
-        chunk.length = juce::jmin (chunkLength, numSamples - start);
+        chunk.length = end - start;
         renderChunk (chunk, settings, segmentHint);
 
         for (int ch = 0; ch < numChannels; ++ch)
@@ -228,6 +251,9 @@ void BandPlayer::renderBlock (juce::AudioBuffer<float>& buffer) noexcept
 
         curveValue = chunk.curve[chunk.length - 1];
     }
+
+    // A restart at the block's end takes effect from the next block's first sample.
+    restartUpTo (std::numeric_limits<int>::max());
 
     curve.cachedSegment.store (segmentHint, std::memory_order_relaxed);
 

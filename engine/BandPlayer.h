@@ -68,8 +68,11 @@ public:
     double getCurvePeriodSeconds() const noexcept;
     BlockSettings computeBlockSettings() const noexcept;
 
-    // Shapes the band in place (any channel count) and publishes the snapshot.
-    void renderBlock (juce::AudioBuffer<float>& buffer) noexcept;
+    // Shapes the band in place (any channel count) and publishes the snapshot. Each restart
+    // position (ascending, 0..block length) retriggers the curve from that sample on: the samples
+    // before it are shaped by the curve as it was, as if the block had been split there.
+    void renderBlock (juce::AudioBuffer<float>& buffer, const int* restartPositions = nullptr,
+                      int numRestarts = 0) noexcept;
 
     PlayheadSnapshot getPlayheadSnapshot() const noexcept;
     const CurveParameterBinding& getCurveBinding() const noexcept { return curve; }

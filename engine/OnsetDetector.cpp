@@ -225,7 +225,9 @@ float OnsetDetector::processBlock (int numSamples, SampleSource&& nextSample) no
         if (hopCounter == hopSize)
         {
             hopCounter = 0;
-            analyseFrame();
+
+            if (analyseFrame())
+                noteFire (i);
         }
     }
 
@@ -237,11 +239,11 @@ float OnsetDetector::processBlock (int numSamples, SampleSource&& nextSample) no
     return envelope;
 }
 
-void OnsetDetector::analyseFrame() noexcept
+bool OnsetDetector::analyseFrame() noexcept
 {
     // Not prepared yet: nothing to analyse with.
     if (transform == nullptr)
-        return;
+        return false;
 
     // writeIndex is the oldest sample in the ring: the frame is its tail, then its head.
     auto* frame = transform->getInput();
@@ -272,7 +274,7 @@ void OnsetDetector::analyseFrame() noexcept
     {
         previousMagnitudes = magnitudes;
         haveFirstFrame = true;
-        return;
+        return false;
     }
 
     const auto flux = positiveRise (magnitudes.data(), previousMagnitudes.data()) / (float) numBins;
@@ -324,6 +326,18 @@ void OnsetDetector::analyseFrame() noexcept
         envelope = (1.0f - attackCoefficient) * flux + attackCoefficient * e;
     else
         envelope = e * releaseCoefficient;
+
+    return firedThisFrame;
+}
+
+void OnsetDetector::noteFire (int position) noexcept
+{
+    // Past the capacity the last slot follows the newest fire, so the block still ends with the
+    // curve restarted where the latest onset was.
+    if (numFires < maxFiresPerBlock)
+        firePositions[(size_t) numFires++] = position;
+    else
+        firePositions[(size_t) maxFiresPerBlock - 1] = position;
 }
 
 //==============================================================================
@@ -367,6 +381,7 @@ void OnsetDetector::updateEnvelopeCoefficients() noexcept
 void OnsetDetector::clearBlockReadouts() noexcept
 {
     firedInBlock = false;
+    numFires = 0;
     onsetCount = 0;
     suppressedCount = 0;
     peakFlux = 0.0f;

@@ -34,6 +34,11 @@ public:
     static constexpr float maxPreFilterHz = 8000.0f;
     static constexpr float thresholdOffset = 1.0e-4f;
 
+    // Fires kept per block. The refractory time lets one through every 4 frames at most, so this
+    // holds every fire of a block up to 64 x 1024 samples; a longer block keeps its first 63 and
+    // its last.
+    static constexpr int maxFiresPerBlock = 64;
+
     OnsetDetector() = default;
 
     void prepare (double newSampleRate);
@@ -62,6 +67,10 @@ public:
     float getThreshold() const noexcept            { return thresholdFactor * meanFlux + thresholdOffset; }
     float getRearmLevel() const noexcept           { return armed ? 0.0f : rearmPeak * 0.5f; }
     bool hasFiredInBlock() const noexcept          { return firedInBlock; }
+    // Where in the latest block each onset fired, in order: the index just after the last sample
+    // of the frame that fired (1..block length), so the onset takes effect from that sample on.
+    int getNumFiresInBlock() const noexcept        { return numFires; }
+    const int* getFirePositions() const noexcept   { return firePositions.data(); }
     int getOnsetCount() const noexcept             { return onsetCount; }
     int getSuppressedCount() const noexcept        { return suppressedCount; }
 
@@ -83,7 +92,9 @@ private:
     template <typename SampleSource>
     float processBlock (int numSamples, SampleSource&& nextSample) noexcept;
 
-    void analyseFrame() noexcept;
+    // True when the frame fired.
+    bool analyseFrame() noexcept;
+    void noteFire (int position) noexcept;
     void designPreFilter();
     void updateRefractoryFrames() noexcept;
     void updateEnvelopeCoefficients() noexcept;
@@ -131,6 +142,8 @@ private:
     bool firedThisFrame = false;
     bool firedInBlock = false;
     bool haveFirstFrame = false;
+    std::array<int, maxFiresPerBlock> firePositions {};
+    int numFires = 0;
 
     float attackMs = 5.0f;
     float releaseMs = 200.0f;

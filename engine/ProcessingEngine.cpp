@@ -1,5 +1,6 @@
 #include "engine/ProcessingEngine.h"
 
+#include "engine/VectorMath.h"
 #include "processor/ParameterLayout.h"
 
 #include <cmath>
@@ -84,10 +85,16 @@ void ProcessingEngine::prepare (double newSampleRate, int blockSize)
     sidechainCrossover.prepare (sampleRate);
 
     // Full size once here, so that every block within the prepared size reuses this storage.
+    const auto sizeForBlocks = [maximumBlock] (juce::AudioBuffer<float>& buffer)
+    {
+        if (buffer.getNumChannels() != numFilterChannels || buffer.getNumSamples() != maximumBlock)
+            buffer.setSize (numFilterChannels, maximumBlock, false, true, true);
+    };
+
     for (auto* buffers : { bandBuffers, sidechainBandBuffers })
         for (int b = 0; b < numBands; ++b)
-            if (buffers[b].getNumChannels() != numFilterChannels || buffers[b].getNumSamples() != maximumBlock)
-                buffers[b].setSize (numFilterChannels, maximumBlock, false, true, true);
+            sizeForBlocks (buffers[b]);
+    sizeForBlocks (cleanSidechain);
 
     // Starting at the limited values keeps a crossover set above 0.98 of the new Nyquist from
     // gliding down from an unstable cutoff.
@@ -193,10 +200,14 @@ void ProcessingEngine::process (juce::AudioBuffer<float>& main, const juce::Audi
     if (channels <= 0 || n <= 0)
         return;
 
-    scope.blockStart (n);
+    // One non-finite sample would stay in the filters' state for ever: silence it first.
+    silenceNonFinite (main, channels, n);
 
     const bool usable = sidechain != nullptr && sidechain->getNumChannels() >= 1 && sidechain->getNumSamples() >= n;
-    const auto* usableSidechain = usable ? sidechain : nullptr;
+    juce::AudioBuffer<float> cleanView;
+    const auto* usableSidechain = usable ? withoutNonFinite (*sidechain, n, cleanView) : nullptr;
+
+    scope.blockStart (n);
 
     const auto snapshot = takeDetectionSnapshot (usable);
 
@@ -208,21 +219,52 @@ void ProcessingEngine::process (juce::AudioBuffer<float>& main, const juce::Audi
 
     inputFifo.push (main.getReadPointer (0), n);
     if (usable)
-        sidechainFifo.push (sidechain->getReadPointer (0), n);
+        sidechainFifo.push (usableSidechain->getReadPointer (0), n);
 
     splitShapeAndSum (snapshot, main, usableSidechain, channels, n);
 
-    scope.blockEnd (sidechain);
+    scope.blockEnd (usableSidechain);
 }
 
-void ProcessingEngine::detectAndRetrigger (int band, const juce::AudioBuffer<float>& signal, bool fromSidechain) noexcept
+void ProcessingEngine::silenceNonFinite (juce::AudioBuffer<float>& main, int channels, int n) noexcept
 {
-    const bool fired = detectors[band].process (signal, fromSidechain, true);
-    const auto meters = detectors[band].getMeterSnapshot();
-    scope.detectorTrace (band, meters.peakFlux, meters.threshold, fired);
+    // Read first: the buffer is written (and its cleared flag dropped) only when it must be.
+    for (int c = 0; c < channels; ++c)
+        if (vector_math::anyNonFinite (main.getReadPointer (c), n))
+        {
+            auto* samples = main.getWritePointer (c);
+            vector_math::copyReplacingNonFinite (samples, samples, n);
+        }
+}
 
-    if (fired)
-        players[band].retrigger();
+const juce::AudioBuffer<float>* ProcessingEngine::withoutNonFinite (const juce::AudioBuffer<float>& sidechain, int n,
+                                                                    juce::AudioBuffer<float>& cleanView) noexcept
+{
+    // Nothing reads more than the first two channels.
+    const int channels = juce::jmin (sidechain.getNumChannels(), numFilterChannels);
+    bool clean = true;
+
+    for (int c = 0; c < channels; ++c)
+        clean = clean && ! vector_math::anyNonFinite (sidechain.getReadPointer (c), n);
+
+    if (clean)
+        return &sidechain;
+
+    // The host's buffer is not ours to write: the block is read from a cleaned copy instead.
+    sizeBandBuffer (cleanSidechain, numFilterChannels, n);
+    for (int c = 0; c < channels; ++c)
+        vector_math::copyReplacingNonFinite (sidechain.getReadPointer (c), cleanSidechain.getWritePointer (c), n);
+
+    cleanView.setDataToReferTo (cleanSidechain.getArrayOfWritePointers(), channels, n);
+    return &cleanView;
+}
+
+void ProcessingEngine::detect (int band, const juce::AudioBuffer<float>& signal, bool fromSidechain) noexcept
+{
+    auto& detector = detectors[band];
+    detector.process (signal, fromSidechain, true);
+    const auto meters = detector.getMeterSnapshot();
+    scope.detectorTrace (band, meters.peakFlux, meters.threshold, detector.getFirePositions(), detector.getNumFires());
 }
 
 void ProcessingEngine::runPreSplitDetection (const DetectionSnapshot& snapshot, const juce::AudioBuffer<float>& main,
@@ -237,7 +279,7 @@ void ProcessingEngine::runPreSplitDetection (const DetectionSnapshot& snapshot, 
         const auto& signal = fromSidechain ? *sidechain : main;
 
         if (snapshot.armed[b])
-            detectAndRetrigger (b, signal, snapshot.useSidechain[b]);
+            detect (b, signal, snapshot.useSidechain[b]);
         else
             detectors[b].process (signal, snapshot.useSidechain[b], false); // resets itself, clears its meters
     }
@@ -385,7 +427,7 @@ void ProcessingEngine::processBand (int band, juce::AudioBuffer<float>& buffer, 
         if (snapshot.useSidechain[band] && sidechain != nullptr)
             signal = getSidechainBand (band, sidechain, sidechainWasSplit);
 
-        detectAndRetrigger (band, *signal, snapshot.useSidechain[band]);
+        detect (band, *signal, snapshot.useSidechain[band]);
     }
 
     scope.captureBeforeShaping (band, buffer);
@@ -395,6 +437,11 @@ void ProcessingEngine::processBand (int band, juce::AudioBuffer<float>& buffer, 
         if (const auto* bandSidechain = getSidechainBand (band, sidechain, sidechainWasSplit))
             bandSidechainFifos[band].push (bandSidechain->getReadPointer (0), n);
 
-    players[band].renderBlock (buffer);
+    // Each fire restarts the curve where the frame that fired ends, wherever the block began.
+    if (snapshot.armed[band])
+        players[band].renderBlock (buffer, detectors[band].getFirePositions(), detectors[band].getNumFires());
+    else
+        players[band].renderBlock (buffer);
+
     scope.captureAfterShaping (band, players[band].getPlayheadSnapshot().minGain);
 }

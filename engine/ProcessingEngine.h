@@ -62,7 +62,9 @@ public:
     // Host transport for the coming block, forwarded to the three players.
     void setTransport (bool isPlaying, double ppq, double bpm) noexcept;
 
-    // Renders the block in place; sidechain is null when no usable sidechain bus exists.
+    // Renders the block in place; sidechain is null when no usable sidechain bus exists. A NaN
+    // or an infinity in either input is taken as silence before anything reads it (in main it
+    // is overwritten with 0; the sidechain is read from a cleaned copy, never written).
     void process (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain) noexcept;
 
     bool isBandActive (int band) const noexcept;
@@ -97,7 +99,13 @@ private:
                          float high) noexcept;
     void processBand (int band, juce::AudioBuffer<float>& buffer, const DetectionSnapshot& snapshot,
                       const juce::AudioBuffer<float>* sidechain, bool sidechainWasSplit, int n) noexcept;
-    void detectAndRetrigger (int band, const juce::AudioBuffer<float>& signal, bool fromSidechain) noexcept;
+    // Runs the band's detector on the block; its fires restart the curve when the band renders.
+    void detect (int band, const juce::AudioBuffer<float>& signal, bool fromSidechain) noexcept;
+
+    static void silenceNonFinite (juce::AudioBuffer<float>& main, int channels, int n) noexcept;
+    // The sidechain itself when it is clean, else cleanView set up on a cleaned copy of it.
+    const juce::AudioBuffer<float>* withoutNonFinite (const juce::AudioBuffer<float>& sidechain, int n,
+                                                      juce::AudioBuffer<float>& cleanView) noexcept;
 
     static void sizeBandBuffer (juce::AudioBuffer<float>& buffer, int channels, int n) noexcept;
 
@@ -119,6 +127,7 @@ private:
 
     juce::AudioBuffer<float> bandBuffers[3];
     juce::AudioBuffer<float> sidechainBandBuffers[3];
+    juce::AudioBuffer<float> cleanSidechain; // the sidechain of a block that held a NaN or infinity
 
     std::atomic<float>* crossoverLowParam = nullptr;
     std::atomic<float>* crossoverHighParam = nullptr;

@@ -135,7 +135,8 @@ void ScopeHistory::captureAfterShaping (int band, float minGain) noexcept
     values.shaped = true;
 }
 
-void ScopeHistory::detectorTrace (int band, float peakFlux, float threshold, bool fired) noexcept
+void ScopeHistory::detectorTrace (int band, float peakFlux, float threshold, const int* firePositions,
+                                  int numFires) noexcept
 {
     if (! isValidBand (band))
         return;
@@ -143,8 +144,26 @@ void ScopeHistory::detectorTrace (int band, float peakFlux, float threshold, boo
     auto& values = blockValues[(size_t) band];
     values.peakFlux = values.traced ? juce::jmax (values.peakFlux, peakFlux) : peakFlux;
     values.threshold = threshold;
-    values.fired = values.fired || fired;
     values.traced = true;
+
+    for (int k = 0; firePositions != nullptr && k < numFires && values.numFires < maxFireMarks; ++k)
+        values.firePositions[(size_t) values.numFires++] = firePositions[k];
+}
+
+bool ScopeHistory::firesInSegment (const BlockValues& values, int segment) const noexcept
+{
+    const int start = segmentBounds[(size_t) segment];
+    const int end = segmentBounds[(size_t) segment + 1];
+
+    // A restart just after the block's last sample is marked on the point of that last sample.
+    for (int k = 0; k < values.numFires; ++k)
+    {
+        const int position = juce::jlimit (0, blockLength - 1, values.firePositions[(size_t) k]);
+        if (position >= start && position < end)
+            return true;
+    }
+
+    return false;
 }
 
 void ScopeHistory::merge (Accumulator& into, const Accumulator& from) noexcept
@@ -196,8 +215,8 @@ void ScopeHistory::blockEnd (const juce::AudioBuffer<float>* sidechain) noexcept
             a.peakFlux = values.peakFlux;
             a.threshold = values.threshold;
             a.flags |= ScopePoint::armedFlag;
-            // A fire restarts the curve at the start of the block, so that is where it is marked.
-            if (values.fired && firstSegment + i == 0)
+            // A fire is marked where it restarted the curve.
+            if (values.numFires > 0 && firesInSegment (values, i))
                 a.flags |= ScopePoint::firedFlag;
         }
         return a;

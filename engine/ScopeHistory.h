@@ -55,7 +55,10 @@ public:
     void blockStart (int numSamples) noexcept;
     void captureBeforeShaping (int band, const juce::AudioBuffer<float>& bandSignal) noexcept;
     void captureAfterShaping (int band, float minGain) noexcept;
-    void detectorTrace (int band, float peakFlux, float threshold, bool fired) noexcept;
+    // firePositions: where in the block the band's curve restarted (ascending, 0..block length);
+    // each marks the point that holds that sample.
+    void detectorTrace (int band, float peakFlux, float threshold, const int* firePositions = nullptr,
+                        int numFires = 0) noexcept;
     // The sidechain as the host handed it; taken only when it has a channel and the whole block.
     void blockEnd (const juce::AudioBuffer<float>* sidechain) noexcept;
 
@@ -91,6 +94,9 @@ private:
         std::uint8_t flags = 0;
     };
 
+    // Fire marks kept per band and block; further fires in one block mark nothing more.
+    static constexpr int maxFireMarks = 64;
+
     // What one block told the history about one band.
     struct BlockValues
     {
@@ -100,7 +106,8 @@ private:
         float gain = 1.0f;
         float peakFlux = 0.0f;
         float threshold = 0.0f;
-        bool fired = false;
+        int numFires = 0;
+        std::array<int, maxFireMarks> firePositions {}; // sample indices in the block
     };
 
     // A block covers at most this many segments that are written: the last pointsPerBand
@@ -112,6 +119,7 @@ private:
     void peaksPerSegment (const juce::AudioBuffer<float>& signal, int numChannels, float* peaks,
                           bool accumulate) const noexcept;
     static void merge (Accumulator& into, const Accumulator& from) noexcept;
+    bool firesInSegment (const BlockValues& values, int segment) const noexcept;
 
     std::array<std::array<Slot, pointsPerBand>, numBands> slots;
     std::array<std::atomic<float>, pointsPerBand> sidechainSlots;

@@ -98,6 +98,7 @@ void TransientDetector::reset()
 {
     resetAnalysis();
     idle = true;
+    numFires = 0;
 
     clearLevelMeters();
     meters.fromSidechain.store (false, std::memory_order_relaxed);
@@ -113,6 +114,7 @@ void TransientDetector::setRefractoryMs (float ms) noexcept
 bool TransientDetector::process (const juce::AudioBuffer<float>& signal, bool fromSidechain, bool enabled) noexcept
 {
     meters.enabled.store (enabled, std::memory_order_relaxed);
+    numFires = 0;
 
     if (! enabled)
     {
@@ -173,6 +175,7 @@ bool TransientDetector::process (const juce::AudioBuffer<float>& signal, bool fr
     if (const auto suppressed = onset.getSuppressedCount(); suppressed > 0)
         meters.suppressedCount.fetch_add (suppressed, std::memory_order_relaxed);
 
+    numFires = onset.getNumFiresInBlock();
     return onset.hasFiredInBlock();
 }
 

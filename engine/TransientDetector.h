@@ -49,6 +49,12 @@ public:
     // True when an onset fired in this block.
     bool process (const juce::AudioBuffer<float>& signal, bool fromSidechain, bool enabled) noexcept;
 
+    // The fires of the latest process call, in order: for each, the index in the block from
+    // which the onset takes effect (just after the last sample of the frame that fired). None
+    // after a disabled or empty block.
+    int getNumFires() const noexcept { return numFires; }
+    const int* getFirePositions() const noexcept { return onset.getFirePositions(); }
+
     DetectorMeterSnapshot getMeterSnapshot() const noexcept;
 
 private:
@@ -85,6 +91,7 @@ private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> size;
     int glideSteps = 0;
     bool idle = true;
+    int numFires = 0;
     // The glided values the band edges were last worked out from (NaN: never, or a new rate).
     float edgesFrequency = std::numeric_limits<float>::quiet_NaN();
     float edgesSize = std::numeric_limits<float>::quiet_NaN();

@@ -29,6 +29,16 @@ namespace vector_math
 {
     constexpr int vectorWidth = 4;
 
+    // A NaN or an infinity: all exponent bits set.
+    constexpr std::uint32_t floatExponentBits = 0x7f800000u;
+
+    inline bool isNonFinite (float x) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        return (bits & floatExponentBits) == floatExponentBits;
+    }
+
     // Shorter runs round up to whole vectors.
     constexpr int paddedLength (int n) noexcept { return (n + vectorWidth - 1) / vectorWidth * vectorWidth; }
 
@@ -208,6 +218,61 @@ namespace vector_math
         return peak;
     }
 
+    // True when any of x[0..count) is a NaN or an infinity, sample by sample in whole vectors.
+    inline bool anyNonFiniteExact (const float* x, int count) noexcept
+    {
+        const auto exponent = splatInt ((std::int32_t) floatExponentBits);
+        auto found = splatInt (0);
+        int i = 0;
+
+        for (; i + vectorWidth <= count; i += vectorWidth)
+            found |= (asInt (loadVector (x + i)) & exponent) == exponent;
+
+        bool any = (found[0] | found[1] | found[2] | found[3]) != 0;
+
+        for (; i < count; ++i)
+            any = any || isNonFinite (x[i]);
+
+        return any;
+    }
+
+    // True when any of x[0..count) is a NaN or an infinity. A first pass ORs the bits of all
+    // the samples together, one instruction a vector: a bad sample sets every exponent bit of
+    // its lane, so a lane without them all has none. Samples below 2.0 in size never set the
+    // exponent's top bit, so for audio that pass decides alone; only a block that also holds
+    // a sample of 2.0 or more, or a bad one, is looked at sample by sample.
+    inline bool anyNonFinite (const float* x, int count) noexcept
+    {
+        const auto exponent = splatInt ((std::int32_t) floatExponentBits);
+        I4 lanes[4] {};
+        int i = 0;
+
+        for (; i + 4 * vectorWidth <= count; i += 4 * vectorWidth)
+            for (int k = 0; k < 4; ++k)
+                lanes[k] |= asInt (loadVector (x + i + k * vectorWidth));
+
+        const auto complete = (((lanes[0] | lanes[1]) | (lanes[2] | lanes[3])) & exponent) == exponent;
+        const bool maybe = (complete[0] | complete[1] | complete[2] | complete[3]) != 0;
+
+        return (maybe && anyNonFiniteExact (x, i)) || anyNonFiniteExact (x + i, count - i);
+    }
+
+    // out[i] = in[i], or 0 where in[i] is a NaN or an infinity; in and out may be the same.
+    inline void copyReplacingNonFinite (const float* in, float* out, int count) noexcept
+    {
+        const auto exponent = splatInt ((std::int32_t) floatExponentBits);
+        int i = 0;
+
+        for (; i + vectorWidth <= count; i += vectorWidth)
+        {
+            const auto bits = asInt (loadVector (in + i));
+            storeVector (out + i, asFloat (bits & ~((bits & exponent) == exponent)));
+        }
+
+        for (; i < count; ++i)
+            out[i] = isNonFinite (in[i]) ? 0.0f : in[i];
+    }
+
     // The smallest of x[0..count) and start.
     inline float minimum (const float* x, int count, float start) noexcept
     {
@@ -314,6 +379,20 @@ namespace vector_math
         }
     }
    #else
+    inline bool anyNonFinite (const float* x, int count) noexcept
+    {
+        bool any = false;
+        for (int i = 0; i < count; ++i)
+            any = any || isNonFinite (x[i]);
+        return any;
+    }
+
+    inline void copyReplacingNonFinite (const float* in, float* out, int count) noexcept
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = isNonFinite (in[i]) ? 0.0f : in[i];
+    }
+
     inline float minimum (const float* x, int count, float start) noexcept
     {
         for (int i = 0; i < count; ++i)

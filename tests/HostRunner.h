@@ -64,6 +64,23 @@ namespace wendle::test
         return true;
     }
 
+    // Writes the buffer as a 32-bit float WAV, bit for bit (a NaN stays a NaN).
+    inline bool writeWav (const juce::String& path, const juce::AudioBuffer<float>& in, double sampleRate)
+    {
+        juce::File file (path);
+        file.deleteFile();
+        auto stream = file.createOutputStream();
+        if (stream == nullptr)
+            return false;
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), sampleRate, (unsigned int) in.getNumChannels(), 32, {}, 0));
+        if (writer == nullptr)
+            return false;
+        stream.release();
+        return writer->writeFromAudioSampleBuffer (in, 0, in.getNumSamples());
+    }
+
     // Lines of the host's output that start with the given tag, split at tabs.
     inline std::vector<juce::StringArray> taggedLines (const juce::String& output, const juce::String& tag)
     {

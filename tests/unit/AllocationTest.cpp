@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -257,6 +258,68 @@ TEST (AudioThreadAllocations, EngineProcessAllocatesNothingOncePrepared)
 
     EXPECT_EQ (total, 0);
     EXPECT_GT (calls, 500);
+}
+
+TEST (AudioThreadAllocations, RestartsInsideBlocksAndBadSamplesAllocateNothing)
+{
+    skipWithoutCounting();
+    if (IsSkipped())
+        return;
+
+    // Clicks that fire inside the blocks, several per block at the longest, and NaN and
+    // infinities in the main input and the sidechain, so that the curves restart mid-block and
+    // the sidechain is read from its cleaned copy.
+    constexpr int maximumBlock = 2048;
+    constexpr int length = 48000;
+    auto main = makeNoise (2, length, 5);
+    main.applyGain (0.05f);
+    juce::AudioBuffer<float> clicks (2, length);
+    clicks.clear();
+    for (int c = 0; c < 2; ++c)
+        for (int i = 1500; i < length; i += 1700)
+        {
+            main.setSample (c, i, 0.9f);
+            clicks.setSample (c, i, 0.9f);
+        }
+    for (const int i : { 333, 9000, 20000 })
+    {
+        main.setSample (0, i, std::numeric_limits<float>::quiet_NaN());
+        clicks.setSample (1, i + 7, -std::numeric_limits<float>::infinity());
+    }
+    const int blockSizes[] = { 2048, 700, 64, 1, 1999, 256, 17 };
+
+    struct Setup { bool lowOn, highOn; int source, split; };
+    for (const auto& setup : { Setup { false, false, 0, 0 }, Setup { true, true, 0, 1 }, Setup { true, true, 1, 1 },
+                               Setup { true, false, 1, 0 }, Setup { false, true, 1, 1 } })
+    {
+        EngineFixture f;
+        f.setBands (setup.lowOn, setup.highOn);
+        for (int b = 0; b < numBands; ++b)
+        {
+            f.armBand (b, setup.source, setup.split);
+            f.host.setBand (ParamIDs::wendleEnvMode, b, (float) (b % 2));
+        }
+        f.engine->prepare (48000.0, maximumBlock);
+
+        auto work = main;
+        long counted = 0;
+        {
+            AllocationScope scope;
+            for (int start = 0, k = 0; start < length; ++k)
+            {
+                const int n = juce::jmin (blockSizes[k % 7], length - start);
+                juce::AudioBuffer<float> view (work.getArrayOfWritePointers(), 2, start, n);
+                juce::AudioBuffer<float> sidechainView (clicks.getArrayOfWritePointers(), 2, start, n);
+                f.engine->process (view, &sidechainView);
+                start += n;
+            }
+            counted = scope.count();
+        }
+
+        EXPECT_EQ (counted, 0) << "bands " << setup.lowOn << setup.highOn << ", source " << setup.source
+                               << " split " << setup.split;
+        EXPECT_GT (f.engine->getDetectorMeterSnapshot (Band::mid).onsetCount, 10);
+    }
 }
 
 TEST (AudioThreadAllocations, ProcessorBlockAllocatesNothingOncePrepared)

@@ -275,6 +275,116 @@ TEST_F (BandPlayerTest, RetriggerModeLoopsFromZero)
     EXPECT_NEAR (player.getPlayheadSnapshot().phase, 0.1f, 1.0e-5f);
 }
 
+TEST_F (BandPlayerTest, RestartsInsideABlockSplitTheBlockThere)
+{
+    // One block with restart positions against the same audio rendered in pieces cut at those
+    // positions with a retrigger between them: the same samples bit for bit, the lowest gain of
+    // all the pieces, and the same curve going on in the next block.
+    constexpr int length = 4096;
+    struct Case { const char* name; float envMode; std::vector<int> restarts; };
+    const Case cases[] = {
+        { "none", 1.0f, {} },
+        { "at the start", 1.0f, { 0 } },
+        { "one inside", 1.0f, { 300 } },
+        { "around a run boundary", 0.0f, { 127, 128, 129 } },
+        { "several, looping", 0.0f, { 300, 301, 2000, 3999 } },
+        { "several, one-shots", 1.0f, { 5, 1000, 1001, 2500 } },
+        { "just after the last sample", 1.0f, { length } },
+        { "first and last", 0.0f, { 0, length } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        set (wendleTrigger, 1.0f);
+        set (wendleEnvMode, c.envMode);
+        set (wendleRateMode, 0.0f);
+        set (wendleRate, 0.8f); // about 9.1 Hz: a cycle of some 5300 samples
+        set (wendleDepth, 1.0f);
+        parameters.setCurve (Band::mid, { { 0.0f, 0.9f, 0.0f }, { 0.1f, 0.0f, -0.5f }, { 0.6f, 1.0f, 0.3f } });
+
+        BandPlayer whole, pieces;
+        whole.bindParameters (parameters.apvts, Band::mid);
+        pieces.bindParameters (parameters.apvts, Band::mid);
+        for (auto* p : { &whole, &pieces })
+        {
+            p->prepare (testRate);
+            p->retrigger();
+            juce::AudioBuffer<float> lead (2, 700); // into the curve, so a restart changes something
+            lead.clear();
+            p->renderBlock (lead);
+        }
+
+        juce::AudioBuffer<float> signal (2, length);
+        juce::Random random (3);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < length; ++i)
+                signal.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
+
+        juce::AudioBuffer<float> expected;
+        expected.makeCopyOf (signal);
+        float lowest = 1.0f;
+        int from = 0;
+        for (size_t k = 0; k <= c.restarts.size(); ++k)
+        {
+            const int to = k < c.restarts.size() ? c.restarts[k] : length;
+            if (to > from)
+            {
+                juce::AudioBuffer<float> piece (expected.getArrayOfWritePointers(), 2, from, to - from);
+                pieces.renderBlock (piece);
+                lowest = std::min (lowest, pieces.getPlayheadSnapshot().minGain);
+            }
+            if (k < c.restarts.size())
+                pieces.retrigger();
+            from = std::max (from, to);
+        }
+
+        whole.renderBlock (signal, c.restarts.data(), (int) c.restarts.size());
+
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_EQ (std::memcmp (signal.getReadPointer (ch), expected.getReadPointer (ch), sizeof (float) * length), 0)
+                << "channel " << ch;
+        EXPECT_EQ (whole.getPlayheadSnapshot().minGain, lowest);
+
+        juce::AudioBuffer<float> next (1, 300), nextExpected (1, 300);
+        for (auto* steady : { &next, &nextExpected })
+            juce::FloatVectorOperations::fill (steady->getWritePointer (0), 0.5f, 300);
+        whole.renderBlock (next);
+        pieces.renderBlock (nextExpected);
+        EXPECT_EQ (std::memcmp (next.getReadPointer (0), nextExpected.getReadPointer (0), sizeof (float) * 300), 0);
+        EXPECT_EQ (whole.getPlayheadSnapshot().phase, pieces.getPlayheadSnapshot().phase);
+    }
+}
+
+TEST_F (BandPlayerTest, RestartsOfABypassedOrEmptyBlockStillLand)
+{
+    // The restart takes effect whether or not there was audio to shape: the next block plays
+    // the curve from its start.
+    set (wendleTrigger, 1.0f);
+    set (wendleEnvMode, 1.0f);
+    set (wendleRateMode, 0.0f);
+    set (wendleRate, 1.0f);
+    useIdentityCurve();
+    player.prepare (testRate);
+    render (64);
+    ASSERT_EQ (player.getPlayheadSnapshot().phase, 1.0f);
+
+    const int restart[] { 10 };
+    juce::AudioBuffer<float> empty (2, 0);
+    player.renderBlock (empty, restart, 1);
+    render (96);
+    EXPECT_NEAR (player.getPlayheadSnapshot().phase, 0.1f, 1.0e-5f);
+
+    set (wendleEnabled, 0.0f);
+    render (200);
+    juce::AudioBuffer<float> bypassed (2, 64);
+    player.renderBlock (bypassed, restart, 1);
+    EXPECT_EQ (player.getPlayheadSnapshot().phase, 0.0f);
+    set (wendleEnabled, 1.0f);
+    render (96);
+    EXPECT_NEAR (player.getPlayheadSnapshot().phase, 0.1f, 1.0e-5f);
+}
+
 //==============================================================================
 TEST (GainSmoother, StepReachesNinetyPercentAfterTheSmoothTime)
 {

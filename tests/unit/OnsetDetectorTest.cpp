@@ -3,6 +3,7 @@
 #include "DetectorFixtures.h"
 #include "engine/OnsetDetector.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -413,6 +414,80 @@ TEST (OnsetDetectorFlux, ResultsDoNotDependOnTheBlockLength)
         EXPECT_NEAR (p.detector.getMeanFlux(), reference.detector.getMeanFlux(),
                      1.0e-4f * reference.detector.getMeanFlux()) << blockSize;
     }
+}
+
+TEST (OnsetDetectorFiring, FiresAreReportedWhereTheirFrameEndsWhateverTheBlocks)
+{
+    // Clicks over quiet noise, cut into blocks of many lengths: each fire is reported at the
+    // same place in the stream, on the hop grid counted from the reset; every click fires
+    // before it has left the frame; a block reports as many fires as it counts onsets.
+    auto signal = noise (samplesFor (2.0), 0.02f, 9);
+    const auto clicks = clickTrain ((int) signal.size(), 2999, 6007, 0.7f);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] += clicks[i];
+
+    const auto fires = [&signal] (int blockSize)
+    {
+        PreparedDetector p;
+        std::vector<int> positions;
+        for (int start = 0; start < (int) signal.size(); start += blockSize)
+        {
+            const auto n = std::min (blockSize, (int) signal.size() - start);
+            p.detector.processMono (signal.data() + start, n);
+            EXPECT_EQ (p.detector.getNumFiresInBlock(), p.detector.getOnsetCount()) << "block at " << start;
+            for (int k = 0; k < p.detector.getNumFiresInBlock(); ++k)
+            {
+                const int position = p.detector.getFirePositions()[k];
+                EXPECT_TRUE (position > 0 && position <= n) << position << " in a block of " << n;
+                positions.push_back (start + position);
+            }
+        }
+        return positions;
+    };
+
+    const auto expected = fires (hop);
+    ASSERT_GE (expected.size(), (size_t) 5);
+    for (const auto position : expected)
+        EXPECT_EQ (position % hop, 0) << position;
+
+    for (int click = 2999; click < (int) signal.size() - OnsetDetector::frameSize; click += 6007)
+        EXPECT_TRUE (std::any_of (expected.begin(), expected.end(),
+                                  [click] (int p) { return p > click && p <= click + OnsetDetector::frameSize; }))
+            << "no fire within a frame after the click at " << click;
+
+    for (const auto blockSize : { 1, 17, 64, 255, 1000, 4096, 8192, (int) signal.size() })
+        EXPECT_EQ (fires (blockSize), expected) << blockSize;
+}
+
+TEST (OnsetDetectorFiring, ABlockKeepsItsFirstFiresAndItsLast)
+{
+    // A click every 1024 samples fires on every fourth frame at the shortest refractory time:
+    // one block of 70 such clicks holds more fires than are kept.
+    const auto clicks = clickTrain (1024 * 72, 1000, 1024, 0.5f);
+
+    PreparedDetector hopByHop;
+    hopByHop.detector.setSensitivity (1.0f);
+    hopByHop.detector.setRefractoryMs (0.0f);
+    std::vector<int> expected;
+    for (int start = 0; start < (int) clicks.size(); start += hop)
+    {
+        hopByHop.detector.processMono (clicks.data() + start, hop);
+        if (hopByHop.detector.getNumFiresInBlock() > 0)
+            expected.push_back (start + hop);
+    }
+    ASSERT_GT ((int) expected.size(), OnsetDetector::maxFiresPerBlock);
+
+    PreparedDetector oneBlock;
+    oneBlock.detector.setSensitivity (1.0f);
+    oneBlock.detector.setRefractoryMs (0.0f);
+    oneBlock.detector.processMono (clicks.data(), (int) clicks.size());
+    EXPECT_EQ (oneBlock.detector.getOnsetCount(), (int) expected.size());
+    ASSERT_EQ (oneBlock.detector.getNumFiresInBlock(), OnsetDetector::maxFiresPerBlock);
+
+    const auto* positions = oneBlock.detector.getFirePositions();
+    for (int k = 0; k < OnsetDetector::maxFiresPerBlock - 1; ++k)
+        EXPECT_EQ (positions[k], expected[(size_t) k]) << k;
+    EXPECT_EQ (positions[OnsetDetector::maxFiresPerBlock - 1], expected.back());
 }
 
 TEST (OnsetDetectorFlux, StereoFoldsToTheMeanOfBothChannels)

@@ -2,9 +2,14 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "engine/OnsetDetector.h"
+#include "engine/VectorMath.h"
 #include "unit/EngineFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 using namespace engine_fixtures;
@@ -749,14 +754,23 @@ TEST (ProcessingEngineDetection, AFireRestartsTheBandsCurve)
     f.engine->prepare (48000.0, 512);
 
     const double increment = 0.01 * std::pow (5000.0, 0.6) / 48000.0;
-    const auto fired = firingBlocks (*f.engine, Band::mid, clicksAt (2, 512 * 40, { 512 * 30 + 100 }));
+    const int click = 512 * 30 + 100;
+    const auto fired = firingBlocks (*f.engine, Band::mid, clicksAt (2, 512 * 40, { click }));
     ASSERT_EQ (fired.size(), (size_t) 1);
 
-    // Before the click the curve had run 30 blocks; after it, only the blocks since the fire.
-    const int blocksSinceFire = 40 - fired[0];
-    EXPECT_NEAR (f.engine->getPlayheadSnapshot (Band::mid).phase, blocksSinceFire * 512 * increment, 1e-3);
+    // Before the click the curve had run 30 blocks; after it, only the samples since the fire,
+    // which restarted it where the frame that fired ends: on the stream's grid of 256-sample
+    // hops, after the click, and before the click has left the 1024-sample frame.
+    const auto samplesSinceRestart = f.engine->getPlayheadSnapshot (Band::mid).phase / increment;
+    const int restart = 512 * 40 - (int) std::lround (samplesSinceRestart);
+    const int frameEnd = (restart + OnsetDetector::hopSize / 2) / OnsetDetector::hopSize * OnsetDetector::hopSize;
+    EXPECT_NEAR (restart, frameEnd, 2) << "phase " << f.engine->getPlayheadSnapshot (Band::mid).phase;
+    EXPECT_GT (frameEnd, click);
+    EXPECT_LE (frameEnd, click + OnsetDetector::frameSize);
+    EXPECT_EQ (frameEnd / 512, fired[0] - (frameEnd % 512 == 0 ? 1 : 0)) << "in the block that reported it";
 
-    // The scope marks the fire at the block in which it happened.
+    // The scope marks the fire on the point that holds the restart (or, for a restart just after
+    // a block's last sample, on the point of that sample).
     std::int64_t newest = 0;
     ScopePoint points[512];
     const int count = f.engine->scope.readLatest (Band::mid, points, 512, &newest);
@@ -770,7 +784,7 @@ TEST (ProcessingEngineDetection, AFireRestartsTheBandsCurve)
             firePoint = newest - (count - 1 - j);
         }
     EXPECT_EQ (fires, 1);
-    EXPECT_EQ (firePoint, (std::int64_t) (fired[0] * 512 / 192));
+    EXPECT_TRUE (firePoint == frameEnd / 192 || firePoint == (frameEnd - 1) / 192) << firePoint;
     EXPECT_TRUE (points[count - 1].isArmed());
 }
 
@@ -906,4 +920,246 @@ TEST (ProcessingEngineDetection, UnarmedDetectorsAreSwitchedOff)
         EXPECT_EQ (meters.peakFlux, 0.0f);
         EXPECT_EQ (meters.onsetCount, onsets);
     }
+}
+
+namespace
+{
+    // Renders main in place (with the sidechain, when given) in blocks of blockSize; returns the
+    // largest number of onsets one block counted in the band.
+    int renderInBlocks (ProcessingEngine& engine, juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain,
+                        int blockSize, int band)
+    {
+        int mostInABlock = 0;
+        for (int start = 0; start < main.getNumSamples(); start += blockSize)
+        {
+            const int n = juce::jmin (blockSize, main.getNumSamples() - start);
+            const int before = engine.getDetectorMeterSnapshot (band).onsetCount;
+            juce::AudioBuffer<float> view (main.getArrayOfWritePointers(), main.getNumChannels(), start, n);
+            if (sidechain != nullptr)
+            {
+                juce::AudioBuffer<float> sidechainView (const_cast<float* const*> (sidechain->getArrayOfReadPointers()),
+                                                        sidechain->getNumChannels(), start, n);
+                engine.process (view, &sidechainView);
+            }
+            else
+            {
+                engine.process (view, nullptr);
+            }
+            mostInABlock = juce::jmax (mostInABlock, engine.getDetectorMeterSnapshot (band).onsetCount - before);
+        }
+        return mostInABlock;
+    }
+}
+
+TEST (ProcessingEngineDetection, ABlockWithSeveralFiresRestartsAtEach)
+{
+    // Clicks 150 ms apart over noise, in one block of two seconds and in blocks of 64: the
+    // long block holds a dozen fires, and the two renders sound the same.
+    const int length = 96000;
+    auto signal = makeNoise (2, length, 4);
+    signal.applyGain (0.1f);
+    const auto clicks = clicksAt (2, length, { 3000, 10200, 17400, 24600, 31800, 39000, 46200, 53400, 60600, 67800,
+                                                75000, 82200, 89400 });
+    for (int c = 0; c < 2; ++c)
+        signal.addFrom (c, 0, clicks, c, 0, length);
+
+    struct Case { const char* name; bool threeBands; int source, split, envMode; };
+    for (const auto& c : { Case { "own audio, pre, one band, retrigger", false, 0, 0, 0 },
+                           Case { "sidechain, post, three bands, envelope", true, 1, 1, 1 } })
+    {
+        SCOPED_TRACE (c.name);
+        juce::AudioBuffer<float> rendered[2];
+        int mostInABlock[2] {};
+        const int blockSizes[] { length, 64 };
+
+        for (int k = 0; k < 2; ++k)
+        {
+            EngineFixture f;
+            f.setBands (c.threeBands, c.threeBands);
+            for (int b = 0; b < numBands; ++b)
+            {
+                f.armBand (b, c.source, c.split);
+                f.host.setBand (ParamIDs::wendleEnvMode, b, (float) c.envMode);
+                f.host.setBand (ParamIDs::wendleDepth, b, 1.0f);
+            }
+            f.engine->prepare (48000.0, blockSizes[k]);
+
+            const auto sidechain = c.source == 1 ? clicks : juce::AudioBuffer<float>();
+            rendered[k] = c.source == 1 ? makeNoise (2, length, 4) : signal;
+            if (c.source == 1)
+                rendered[k].applyGain (0.1f);
+            mostInABlock[k] = renderInBlocks (*f.engine, rendered[k], c.source == 1 ? &sidechain : nullptr,
+                                              blockSizes[k], Band::mid);
+        }
+
+        EXPECT_GE (mostInABlock[0], 10) << "fires in the long block";
+        float largest = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < length; ++i)
+                largest = std::max (largest, std::abs (rendered[0].getSample (ch, i) - rendered[1].getSample (ch, i)));
+        EXPECT_LE (largest, 1.0e-5f);
+    }
+}
+
+//==============================================================================
+// Non-finite input: taken as silence before anything reads it.
+
+TEST (ProcessingEngineInput, TheCheckSeesEveryLaneAndTheTail)
+{
+    // The scan goes eight samples a step with a tail one by one: a bad sample at any index of
+    // runs of 1 to 40 is found and replaced, and nothing finite (the largest float, the smallest
+    // denormal, negative zero) is taken for one.
+    const float bads[] = { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
+    const float goods[] = { std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::denorm_min(), -0.0f, 0.5f };
+
+    for (int n = 1; n <= 40; ++n)
+    {
+        std::vector<float> samples ((size_t) n);
+        for (int i = 0; i < n; ++i)
+            samples[(size_t) i] = goods[i % 5];
+        EXPECT_FALSE (vector_math::anyNonFinite (samples.data(), n)) << n;
+
+        for (int at = 0; at < n; ++at)
+            for (const float bad : bads)
+            {
+                auto spoiled = samples;
+                spoiled[(size_t) at] = bad;
+                ASSERT_TRUE (vector_math::anyNonFinite (spoiled.data(), n)) << "index " << at << " of " << n;
+
+                std::vector<float> cleaned ((size_t) n, 1.0f);
+                vector_math::copyReplacingNonFinite (spoiled.data(), cleaned.data(), n);
+                vector_math::copyReplacingNonFinite (spoiled.data(), spoiled.data(), n);
+                auto expected = samples;
+                expected[(size_t) at] = 0.0f;
+                ASSERT_EQ (std::memcmp (cleaned.data(), expected.data(), sizeof (float) * (size_t) n), 0) << at << " of " << n;
+                ASSERT_EQ (std::memcmp (spoiled.data(), expected.data(), sizeof (float) * (size_t) n), 0) << at << " of " << n;
+            }
+    }
+}
+
+TEST (ProcessingEngineInput, NonFiniteSamplesAreSilenceEverywhere)
+{
+    // NaN and infinities at a few places in either main channel and the sidechain, against a
+    // twin engine given silence there: the same output bit for bit, every feed, meter, snapshot
+    // and scope point finite, and the caller's sidechain left as it was.
+    constexpr int length = 24000;
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Bad { bool onSidechain; int channel, sample; float value; };
+    const Bad bads[] = { { false, 0, 700, nan }, { false, 1, 701, inf }, { true, 0, 5000, -inf },
+                         { true, 1, 9000, nan }, { false, 0, 12000, -inf }, { false, 1, 12001, nan } };
+
+    struct Setup { const char* name; bool lowOn, highOn; int trigger, source, split; };
+    const Setup setups[] = {
+        { "one band, free", false, false, 0, 0, 0 },
+        { "low on, free", true, false, 0, 0, 0 },
+        { "high on, own audio after the split", false, true, 1, 0, 1 },
+        { "three bands, own audio", true, true, 1, 0, 0 },
+        { "three bands, sidechain bands", true, true, 1, 1, 1 },
+        { "low on, whole sidechain", true, false, 1, 1, 0 },
+    };
+
+    for (const auto& setup : setups)
+        for (const int sidechainChannels : { 1, 2 })
+        {
+            SCOPED_TRACE (juce::String (setup.name) + ", sidechain of " + juce::String (sidechainChannels));
+
+            // A mono sidechain takes its bad samples on its one channel.
+            const auto place = [sidechainChannels] (juce::AudioBuffer<float>& main, juce::AudioBuffer<float>& sidechain,
+                                                    const Bad& bad, float value)
+            {
+                if (bad.onSidechain)
+                    sidechain.setSample (juce::jmin (bad.channel, sidechainChannels - 1), bad.sample, value);
+                else
+                    main.setSample (bad.channel, bad.sample, value);
+            };
+
+            auto cleanMain = makeNoise (2, length, 21);
+            cleanMain.applyGain (0.3f);
+            auto cleanSidechain = clicksAt (sidechainChannels, length, { 3000, 8000, 15000, 20000 });
+            for (const auto& bad : bads)
+                place (cleanMain, cleanSidechain, bad, 0.0f);
+
+            auto spoiledMain = cleanMain;
+            auto spoiledSidechain = cleanSidechain;
+            for (const auto& bad : bads)
+                place (spoiledMain, spoiledSidechain, bad, bad.value);
+            const auto spoiledSidechainBefore = spoiledSidechain;
+
+            EngineFixture clean, spoiled;
+            for (auto* f : { &clean, &spoiled })
+            {
+                f->setBands (setup.lowOn, setup.highOn);
+                for (int b = 0; b < numBands; ++b)
+                {
+                    f->host.setBand (ParamIDs::wendleTrigger, b, (float) setup.trigger);
+                    f->host.setBand (ParamIDs::scSource, b, (float) setup.source);
+                    f->host.setBand (ParamIDs::scSplit, b, (float) setup.split);
+                    f->host.setBand (ParamIDs::wendleDepth, b, 1.0f);
+                }
+                f->engine->prepare (48000.0, 512);
+            }
+
+            std::vector<float> cleanFeeds, spoiledFeeds;
+            const auto drain = [] (ProcessingEngine& engine, std::vector<float>& into)
+            {
+                float chunk[SampleFifo::capacity];
+                for (auto* fifo : { &engine.inputFifo, &engine.sidechainFifo, &engine.bandFifos[0], &engine.bandFifos[1],
+                                    &engine.bandFifos[2], &engine.bandSidechainFifos[0], &engine.bandSidechainFifos[1],
+                                    &engine.bandSidechainFifos[2] })
+                    into.insert (into.end(), chunk, chunk + fifo->pop (chunk, SampleFifo::capacity));
+            };
+
+            for (int start = 0; start < length; start += 512)
+            {
+                const int n = juce::jmin (512, length - start);
+                const auto run = [&] (EngineFixture& f, juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>& sidechain)
+                {
+                    juce::AudioBuffer<float> view (main.getArrayOfWritePointers(), 2, start, n);
+                    juce::AudioBuffer<float> sidechainView (const_cast<float* const*> (sidechain.getArrayOfReadPointers()),
+                                                            sidechain.getNumChannels(), start, n);
+                    f.engine->process (view, &sidechainView);
+                };
+                run (clean, cleanMain, cleanSidechain);
+                run (spoiled, spoiledMain, spoiledSidechain);
+                drain (*clean.engine, cleanFeeds);
+                drain (*spoiled.engine, spoiledFeeds);
+
+                for (int b = 0; b < numBands; ++b)
+                {
+                    const auto meters = spoiled.engine->getDetectorMeterSnapshot (b);
+                    const auto playhead = spoiled.engine->getPlayheadSnapshot (b);
+                    for (const float value : { meters.envelope, meters.peakFlux, meters.threshold, meters.rearmLevel,
+                                               playhead.phase, playhead.curveValue, playhead.minGain })
+                        ASSERT_TRUE (std::isfinite (value)) << "band " << b << ", block at " << start;
+                }
+            }
+
+            int differences = 0, nonFinite = 0;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < length; ++i)
+                {
+                    nonFinite += std::isfinite (spoiledMain.getSample (ch, i)) ? 0 : 1;
+                    differences += spoiledMain.getSample (ch, i) == cleanMain.getSample (ch, i) ? 0 : 1;
+                }
+            EXPECT_EQ (nonFinite, 0);
+            EXPECT_EQ (differences, 0);
+            EXPECT_EQ (spoiledFeeds, cleanFeeds);
+            EXPECT_TRUE (std::all_of (spoiledFeeds.begin(), spoiledFeeds.end(), [] (float x) { return std::isfinite (x); }));
+
+            for (int b = 0; b < numBands; ++b)
+            {
+                std::vector<ScopePoint> points (ScopeHistory::pointsPerBand);
+                points.resize ((size_t) spoiled.engine->scope.readLatest (b, points.data(), (int) points.size()));
+                for (const auto& p : points)
+                    ASSERT_TRUE (std::isfinite (p.level) && std::isfinite (p.gain) && std::isfinite (p.peakFlux)
+                                 && std::isfinite (p.threshold) && std::isfinite (p.sidechainLevel)) << "band " << b;
+            }
+
+            for (int ch = 0; ch < sidechainChannels; ++ch)
+                EXPECT_EQ (std::memcmp (spoiledSidechain.getReadPointer (ch), spoiledSidechainBefore.getReadPointer (ch),
+                                        sizeof (float) * length), 0) << "the sidechain is the host's: never written";
+        }
 }

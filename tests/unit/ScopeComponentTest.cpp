@@ -35,7 +35,8 @@ namespace
                     history->captureAfterShaping (b, gain);
                 }
                 const auto fired = (++blockCount % 47) == 0;
-                history->detectorTrace (2, fired ? 2.0f : 0.2f, 1.0f, fired);
+                const int atTheStart[] { 0 };
+                history->detectorTrace (2, fired ? 2.0f : 0.2f, 1.0f, atTheStart, fired ? 1 : 0);
                 history->blockEnd (nullptr);
             }
         }

@@ -121,32 +121,40 @@ TEST (ScopeHistory, PointsCombineTheBlocksTheySpan)
     // Point 0 from two blocks of 50: the gain is the lower, the flux the higher, the threshold
     // the later one, and a fire in either marks it.
     scope->blockStart (50);
-    scope->detectorTrace (2, 0.7f, 0.3f, false);
+    scope->detectorTrace (2, 0.7f, 0.3f);
     scope->captureAfterShaping (2, 0.5f);
     scope->blockEnd (nullptr);
     EXPECT_EQ (scope->getWriteIndex(), 0);
 
+    const int nearTheStart[] { 10 };
     scope->blockStart (50);
-    scope->detectorTrace (2, 0.2f, 0.4f, true);
+    scope->detectorTrace (2, 0.2f, 0.4f, nearTheStart, 1);
     scope->captureAfterShaping (2, 0.8f);
     scope->blockEnd (nullptr);
     ASSERT_EQ (scope->getWriteIndex(), 1);
 
-    // One block over points 1 to 3 and half of 4: a fire is marked where the block starts.
+    // One block over points 1 to 3 and half of 4: a fire is marked on the point that holds the
+    // sample where it restarted the curve; one just after the block's last sample on the point
+    // of that last sample, finished by the next block.
+    const int insideAndAtTheEnd[] { 150, 350 };
     scope->blockStart (350);
-    scope->detectorTrace (2, 0.9f, 0.1f, true);
+    scope->detectorTrace (2, 0.9f, 0.1f, insideAndAtTheEnd, 2);
     scope->blockEnd (nullptr);
     ASSERT_EQ (scope->getWriteIndex(), 4);
+    scope->blockStart (50);
+    scope->blockEnd (nullptr);
+    ASSERT_EQ (scope->getWriteIndex(), 5);
 
     const auto points = readAll (*scope, 2);
-    ASSERT_EQ (points.size(), (size_t) 4);
+    ASSERT_EQ (points.size(), (size_t) 5);
     EXPECT_TRUE (points[0].isArmed());
     EXPECT_FLOAT_EQ (points[0].peakFlux, 0.7f);
     EXPECT_FLOAT_EQ (points[0].threshold, 0.4f);
     EXPECT_TRUE (points[0].fired());
-    EXPECT_TRUE (points[1].fired());
-    EXPECT_FALSE (points[2].fired());
+    EXPECT_FALSE (points[1].fired());
+    EXPECT_TRUE (points[2].fired());
     EXPECT_FALSE (points[3].fired());
+    EXPECT_TRUE (points[4].fired());
     for (int p = 1; p < 4; ++p)
     {
         EXPECT_FLOAT_EQ (points[(size_t) p].peakFlux, 0.9f);
@@ -252,7 +260,8 @@ TEST (ScopeHistory, ConcurrentReaderNeverSeesTornPoints)
             signal.clear();
             signal.setSample (0, 0, value);
             scope->blockStart (gridSamplesPerPoint);
-            scope->detectorTrace (1, value, value, (k & 1) != 0);
+            const int atTheStart[] { 0 };
+            scope->detectorTrace (1, value, value, atTheStart, (k & 1) != 0 ? 1 : 0);
             scope->captureBeforeShaping (1, signal);
             scope->captureAfterShaping (1, value);
             scope->blockEnd (&signal);
