@@ -119,11 +119,18 @@ namespace wendle::testing
     private:
         void mouse (juce::Point<float> positionInPeer, juce::ModifierKeys mods)
         {
-            // The server's pointer goes there too: JUCE checks it now and then and sends the
-            // window a move to wherever it really is.
-            juce::Desktop::setMousePosition (holder.localPointToGlobal (positionInPeer).roundToInt());
+            // The server's pointer goes there first: JUCE checks it now and then and sends the
+            // window a move to wherever it really is. The move the server reports for the jump
+            // carries the real (empty) modifier state, so it is let through before ours.
+            const auto onScreen = holder.localPointToGlobal (positionInPeer).roundToInt();
+            if (juce::Desktop::getMousePosition() != onScreen)
+            {
+                juce::Desktop::setMousePosition (onScreen);
+                pumpMessages (15);
+            }
+
             // Mouse events take the keyboard's modifiers from JUCE's record of them, which the
-            // peer keeps from the server's key events.
+            // peer keeps from the server's events.
             juce::ModifierKeys::currentModifiers = mods;
 
             if (auto* peer = holder.getPeer())
