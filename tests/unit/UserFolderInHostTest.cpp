@@ -148,7 +148,9 @@ TEST (UserFolderInHost, TheEditorOpensOverASettingsFileItCannotReadAndKeepsThatF
 
         juce::MemoryBlock before;
         if (c.keptBytesAreComparable)
+        {
             ASSERT_TRUE (user.settingsFile.loadFileAsData (before));
+        }
 
         const auto result = runHostWithHome (user.home, { "info", bundlePath().getFullPathName(), "--editor" });
         if (! result.succeeded())
