@@ -328,6 +328,7 @@ void OrvoWendleEditor::toggleThemePanel()
     themePanel->onSaveDefault = [this] { return processor.saveDefaultState(); };
     themePanel->onDeleteDefault = [this] { return processor.deleteDefaultState(); };
     themePanel->onHasDefault = [this] { return processor.hasDefaultState(); };
+    themePanel->onCanReadDefault = [this] { return processor.canReadDefaultState(); };
 
     addAndMakeVisible (*themePanel);
     themePanel->setBounds (getLocalBounds());

@@ -1,8 +1,12 @@
 #include "editor/SettingsStore.h"
 
+#include "editor/JsonText.h"
 #include "editor/ThemeConfig.h"
+#include "editor/UserFileReader.h"
+#include "update/JsonNesting.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace wendle::settings
@@ -18,9 +22,18 @@ namespace wendle::settings
         const char* const dismissedVersionKey = "dismissedVersion";
         const char* const widthKey = "width";
 
-        // At most this many decimal places for numbers in the written JSON. JUCE 7 ignores the
-        // figure and writes the shortest text that reads back as the same double.
+        // At most this many decimal places for numbers in the written JSON.
         constexpr int jsonDecimalPlaces = 15;
+
+        // The file holds three small objects; a megabyte is far beyond any real one, and a
+        // larger file is not read at all.
+        constexpr juce::int64 maxSettingsBytes = 1024 * 1024;
+
+        // Three levels are used (file, key, value); anything much deeper is not our file, and
+        // JUCE's recursive JSON reader must never see a hundred thousand of them.
+        constexpr int maxJsonNesting = 32;
+
+        const char* const keptCopySuffix = ".unreadable";
 
         // A JSON object. var::isObject() is not enough: JUCE 7 says true for arrays too.
         bool isJsonObject (const juce::var& value)
@@ -116,29 +129,73 @@ namespace wendle::settings
 
 namespace wendle::settings
 {
-    juce::var loadSettings()
+    namespace
     {
-        const auto file = getSettingsFile();
-
-        if (file.existsAsFile())
+        struct SettingsRead
         {
-            auto parsed = juce::JSON::parse (file.loadFileAsString());
+            juce::var object;          // always a JSON object
+            bool unusable = false;     // a file is there, with content that could not be read as one
+        };
 
-            if (isJsonObject (parsed))
-                return parsed;
+        SettingsRead readSettingsFile()
+        {
+            const auto read = files::readRegularFile (getSettingsFile(), maxSettingsBytes);
+
+            if (read.status == files::ReadStatus::missing)
+                return { juce::var (new juce::DynamicObject()), false };
+
+            if (read.ok())
+            {
+                auto parsed = json::parseIfSafe (read.asText(), maxJsonNesting);
+                if (isJsonObject (parsed))
+                    return { parsed, false };
+
+                // An empty file holds nothing to keep.
+                return { juce::var (new juce::DynamicObject()), read.bytes.getSize() > 0 };
+            }
+
+            return { juce::var (new juce::DynamicObject()), true };
         }
 
-        return juce::var (new juce::DynamicObject());
+        // The file that could not be read moves aside, replacing an older copy, so that the
+        // user's theme and colours in it are not lost to the first write.
+        bool keepUnreadableFile()
+        {
+            const auto file = getSettingsFile();
+            const auto kept = file.getSiblingFile (file.getFileName() + keptCopySuffix);
+
+            // A rename moves a link or a FIFO as it is, without reading it, and replaces an older
+            // copy in one step.
+            return std::rename (file.getFullPathName().toRawUTF8(), kept.getFullPathName().toRawUTF8()) == 0;
+        }
+
+        bool sameJson (const juce::var& a, const juce::var& b)
+        {
+            return juce::JSON::toString (a, true) == juce::JSON::toString (b, true);
+        }
+    }
+
+    juce::var loadSettings()
+    {
+        return readSettingsFile().object;
     }
 
     bool saveSetting (const juce::Identifier& key, const juce::var& value)
     {
-        auto settings = loadSettings();
-        settings.getDynamicObject()->setProperty (key, value);
+        auto current = readSettingsFile();
+        auto* settings = current.object.getDynamicObject();
+
+        // Nothing changed: the file stays as it is.
+        if (! current.unusable && settings->hasProperty (key) && sameJson (settings->getProperty (key), value))
+            return true;
+
+        settings->setProperty (key, value);
+
+        if (current.unusable && ! keepUnreadableFile())
+            return false;
 
         // Creates the folder first; false, with nothing written, when it cannot.
-        return replaceFileTextSafely (getSettingsFile(),
-                                      juce::JSON::toString (settings, false, jsonDecimalPlaces));
+        return replaceFileTextSafely (getSettingsFile(), json::toMultiLineText (current.object, jsonDecimalPlaces));
     }
 
     theme::ThemeConfig loadThemeConfig()

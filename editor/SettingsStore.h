@@ -33,12 +33,16 @@ namespace wendle::settings
     bool replaceFileTextSafely (const juce::File& file, const juce::String& text);
 
     // The object held in settings.json, or a new empty object when there is no file or it
-    // does not hold a JSON object. Such a file is left as it is until the next saveSetting.
+    // cannot be read as one: not a regular file (a FIFO or a device never blocks or floods the
+    // read), over 1 MB, nested too deep for the reader, not a JSON object. Reading changes
+    // nothing on disk.
     juce::var loadSettings();
 
     // Sets one top-level key and writes the whole file, keeping every other key found in it.
-    // False when the folder cannot be created or the file cannot be written; the file is
-    // then unchanged.
+    // A value equal to the one in the file writes nothing (and gives true). A file that is
+    // there but cannot be read is first renamed "settings.json.unreadable" (replacing an older
+    // copy), so the first write does not destroy what it held. False when that rename fails,
+    // the folder cannot be created or the file cannot be written; the file is then unchanged.
     bool saveSetting (const juce::Identifier& key, const juce::var& value);
 
     // The theme under "theme"; the defaults for whatever is absent or unusable.

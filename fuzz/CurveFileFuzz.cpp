@@ -41,6 +41,7 @@ namespace
     bool isKnownFailure (const juce::String& error, const juce::File& file)
     {
         return error == "Not a valid .orwendle file (unreadable JSON)."
+            || error == "That curve file is too large (over 1 MB)."
             || error == "Not an Orvo Wendle curve file."
             || error == "This curve was saved by a newer version of Orvo Wendle."
             || error == "That curve file has no breakpoints."

@@ -135,16 +135,33 @@ bool OrvoWendleProcessor::hasDefaultState() const
     return wendle::settings::getDefaultStateFile().existsAsFile();
 }
 
-void OrvoWendleProcessor::loadDefaultStateIfPresent()
+juce::ValueTree OrvoWendleProcessor::readDefaultStateTree()
 {
     const auto xml = parseStateFile (wendle::settings::getDefaultStateFile());
     if (xml == nullptr)
-        return;
+        return {};
 
     // Unlike a host chunk, a file in the user folder may be anything: only our own root type.
     auto tree = juce::ValueTree::fromXml (*xml);
-    if (tree.isValid() && tree.hasType (StateIDs::stateType))
-        applyLoadedState (tree);
+    return tree.isValid() && tree.hasType (StateIDs::stateType) ? tree : juce::ValueTree();
+}
+
+bool OrvoWendleProcessor::canReadDefaultState() const
+{
+    const auto stamp = wendle::files::stampOf (wendle::settings::getDefaultStateFile());
+
+    if (stamp != checkedDefaultStamp)
+    {
+        checkedDefaultStamp = stamp;
+        checkedDefaultReadable = stamp.exists && readDefaultStateTree().isValid();
+    }
+
+    return checkedDefaultReadable;
+}
+
+void OrvoWendleProcessor::loadDefaultStateIfPresent()
+{
+    applyLoadedState (readDefaultStateTree());
 }
 
 int OrvoWendleProcessor::getSelectedBandForDisplay() const noexcept

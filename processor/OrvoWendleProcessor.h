@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "editor/UserFileReader.h"
 #include "engine/ProcessingEngine.h"
 #include "engine/SampleFifo.h"
 #include "update/UpdateService.h"
@@ -45,10 +46,13 @@ public:
     juce::ValueTree copyStateWithSelection();
 
     // The user default state that every new instance loads. Save and delete report success;
-    // deleting succeeds also when there was no file.
+    // deleting succeeds also when there was no file. hasDefaultState: a file is there (one
+    // that CLEAR removes); canReadDefaultState: a new instance would load it, that is it is a
+    // regular file of at most maxStateFileBytes holding a state of our own root type.
     bool saveDefaultState();
     bool deleteDefaultState();
     bool hasDefaultState() const;
+    bool canReadDefaultState() const;
     void loadDefaultStateIfPresent();
 
     // selectedBand as views should show it: a stored value outside 0..2 reads as the mid band.
@@ -79,6 +83,13 @@ private:
     float rawValue (const juce::String& id, float fallback) const;
     // Migrates, fills in and takes a loaded tree; an invalid tree changes nothing.
     void applyLoadedState (juce::ValueTree tree);
+    // The user default state file's tree, or an invalid tree when it is missing or unusable.
+    static juce::ValueTree readDefaultStateTree();
+
+    // canReadDefaultState is polled by the theme panel: the file is read again only when its
+    // stamp changed.
+    mutable wendle::files::FileStamp checkedDefaultStamp;
+    mutable bool checkedDefaultReadable = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoWendleProcessor)
 };

@@ -1,5 +1,7 @@
 #include "processor/StateXml.h"
 
+#include "editor/UserFileReader.h"
+
 namespace
 {
     constexpr juce::uint32 xmlBlockMagic = 0x21324356;
@@ -98,8 +100,9 @@ std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, int sizeInB
 
 std::unique_ptr<juce::XmlElement> parseStateFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    const auto read = wendle::files::readRegularFile (file, maxStateFileBytes);
+    if (! read.ok())
         return {};
 
-    return parseStateXml (file.loadFileAsString());
+    return parseStateXml (read.asText());
 }

@@ -32,6 +32,11 @@ std::unique_ptr<juce::XmlElement> parseStateXml (const juce::String& text);
 // text length (both 32-bit little-endian), then the UTF-8 text.
 std::unique_ptr<juce::XmlElement> parseStateChunk (const void* data, int sizeInBytes);
 
+// A state file larger than this is not read at all: a state is about 30 KB, and a file of
+// gigabytes would hold every new instance for seconds and as much memory.
+inline constexpr juce::int64 maxStateFileBytes = 16 * 1024 * 1024;
+
 // The whole file as text, decoded as JUCE decodes any text file (UTF-16 with a byte-order mark,
-// UTF-8, else Windows-1252).
+// UTF-8, else Windows-1252). Only a regular file of at most maxStateFileBytes is read: a FIFO or
+// a device in its place (a link to /dev/zero) gives null at once, without blocking.
 std::unique_ptr<juce::XmlElement> parseStateFile (const juce::File& file);

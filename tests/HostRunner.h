@@ -2,6 +2,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "support/ChildProcessGuard.h"
+
+extern char** environ;
+
 // Runs the wendle-host tool against the bundle of this build, the way the end-to-end tests load
 // the real plug-in: in its own process, through its module exports.
 namespace wendle::test
@@ -26,6 +30,36 @@ namespace wendle::test
             result.exitCode = (int) child.getExitCode();
         else
             child.kill();
+        return result;
+    }
+
+    // Runs the host with home as its home folder (so the plug-in's user folder is
+    // home/.config/Orvo Synthesizer/orvo-wendle), the rest of this process's environment
+    // unchanged, for at most timeoutMs and 1 GB of address space (the host needs a few hundred
+    // MB): a plug-in that hangs or grows without bound is killed, and the result says so.
+    struct GuardedHostResult
+    {
+        wendle::testing::ChildEnd end;
+        juce::String output;
+        bool succeeded() const { return end.exited && end.exitCode == 0; }
+        juce::String describe() const { return end.describe() + ", output:\n" + output; }
+    };
+
+    inline GuardedHostResult runHostWithHome (const juce::File& home, juce::StringArray args, int timeoutMs = 30000)
+    {
+        juce::StringArray environment;
+        for (auto** e = environ; *e != nullptr; ++e)
+            if (! juce::String (*e).startsWith ("HOME="))
+                environment.add (*e);
+        environment.add ("HOME=" + home.getFullPathName());
+
+        args.insert (0, WENDLE_HOST_BINARY);
+        const auto outputFile = home.getSiblingFile (home.getFileName() + "-host-output.txt");
+
+        GuardedHostResult result;
+        result.end = wendle::testing::runProgram (args, environment, outputFile, timeoutMs, (rlim_t) 1 << 30);
+        result.output = outputFile.loadFileAsString();
+        outputFile.deleteFile();
         return result;
     }
 

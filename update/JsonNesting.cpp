@@ -102,4 +102,16 @@ namespace wendle::json
 
         return false;
     }
+
+    juce::var parseIfSafe (const juce::String& text, int maxNesting)
+    {
+        if (nestsDeeperThan (text, maxNesting) || hasOverlongNumber (text))
+            return {};
+
+        juce::var result;
+        if (juce::JSON::parse (text, result).failed())
+            return {};
+
+        return result;
+    }
 }

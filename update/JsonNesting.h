@@ -17,4 +17,8 @@ namespace wendle::json
     // parser. Strings in double or single quotes (the reader takes both) are skipped; the digits
     // of a fraction do not count.
     bool hasOverlongNumber (const juce::String& json);
+
+    // text parsed by JUCE's JSON reader, but only when it passes both checks above (nesting up
+    // to maxNesting levels): a void var for text that is refused or does not parse.
+    juce::var parseIfSafe (const juce::String& text, int maxNesting);
 }

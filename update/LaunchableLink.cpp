@@ -1,5 +1,7 @@
 #include "update/LaunchableLink.h"
 
+#include <cstring>
+
 namespace wendle::update
 {
     namespace
@@ -36,19 +38,66 @@ namespace wendle::update
         }
     }
 
+    namespace
+    {
+        struct SchemeAndHost
+        {
+            juce::String scheme, host;
+        };
+
+        // Empty for text with blanks or controls in it, or without "scheme://".
+        SchemeAndHost schemeAndHostOf (const juce::String& link)
+        {
+            for (auto p = link.getCharPointer(); ! p.isEmpty(); ++p)
+                if (isSpaceOrControl (*p))
+                    return {};
+
+            const int colon = link.indexOfChar (':');
+            if (colon <= 0 || link.substring (colon + 1, colon + 3) != "//")
+                return {};
+
+            return { link.substring (0, colon), hostOf (link.substring (colon + 3)) };
+        }
+    }
+
     bool isLaunchableLink (const juce::String& link)
     {
-        for (auto p = link.getCharPointer(); ! p.isEmpty(); ++p)
-            if (isSpaceOrControl (*p))
-                return false;
+        const auto parts = schemeAndHostOf (link);
+        return parts.scheme.equalsIgnoreCase ("https") && parts.host.isNotEmpty();
+    }
 
-        const int colon = link.indexOfChar (':');
-        if (colon <= 0 || link.substring (colon + 1, colon + 3) != "//")
+    bool isAllowedUpdateServer (const juce::String& base)
+    {
+        if (isLaunchableLink (base))
+            return true;
+
+        // Spelt out rather than taken from hostOf: nothing may stand between the loopback name
+        // and the port or path (no user information, no backslash), so that no reading of the
+        // address can find another host in it.
+        if (schemeAndHostOf (base).scheme.isEmpty() || ! base.startsWithIgnoreCase ("http://"))
             return false;
 
-        const auto scheme = link.substring (0, colon);
-        const auto host = hostOf (link.substring (colon + 3));
+        const auto rest = base.substring (7);
 
-        return scheme.equalsIgnoreCase ("https") && host.isNotEmpty();
+        for (const auto* loopback : { "127.0.0.1", "localhost", "[::1]" })
+        {
+            if (! rest.startsWithIgnoreCase (loopback))
+                continue;
+
+            auto tail = rest.substring ((int) std::strlen (loopback));
+
+            if (tail.startsWithChar (':'))
+            {
+                tail = tail.substring (1);
+                const auto digits = tail.initialSectionContainingOnly ("0123456789");
+                if (digits.isEmpty())
+                    return false;
+                tail = tail.substring (digits.length());
+            }
+
+            return tail.isEmpty() || tail.startsWithChar ('/');
+        }
+
+        return false;
     }
 }

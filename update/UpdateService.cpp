@@ -75,7 +75,7 @@ namespace wendle::update
     UpdateSnapshot Service::getSnapshot() const
     {
         const juce::ScopedLock lock (stateLock);
-        return { status, entries };
+        return { status, entries, answerTooLarge };
     }
 
     juce::String Service::getCurrentVersionString()
@@ -105,6 +105,7 @@ namespace wendle::update
             const juce::ScopedLock lock (stateLock);
             status = checking;
             entries.clear();
+            answerTooLarge = false;
         }
 
         startThread (juce::Thread::Priority::low);
@@ -117,11 +118,12 @@ namespace wendle::update
             currentStream->cancel();
     }
 
-    void Service::publish (int newStatus, std::vector<UpdateEntry> list)
+    void Service::publish (int newStatus, std::vector<UpdateEntry> list, bool tooLarge)
     {
         const juce::ScopedLock lock (stateLock);
         status = newStatus;
         entries = std::move (list);
+        answerTooLarge = tooLarge;
     }
 
     void Service::run()
@@ -129,7 +131,9 @@ namespace wendle::update
         const auto base = serverBase.trimCharactersAtEnd ("/");
         const juce::String slug (productSlug);
 
-        if (base.isEmpty() || slug.isEmpty())
+        // Over plain http anyone on the way could write the banner's text and its download
+        // link: such a server is not asked at all.
+        if (base.isEmpty() || slug.isEmpty() || ! isAllowedUpdateServer (base))
         {
             publish (checkFailed, {});
             return;
@@ -214,6 +218,8 @@ namespace wendle::update
             publish (checkFailed, {});
         else if (statusCode == 304)
             publish (upToDate, {});
+        else if (statusCode == 200 && bodyRead == BodyRead::tooLarge)
+            publish (checkFailed, {}, true);
         else if (statusCode != 200 || bodyRead != BodyRead::complete)
             publish (checkFailed, {});
         else if (auto list = parseVersionsResponse (getCurrentVersionString(), body); list.empty())

@@ -21,11 +21,13 @@ namespace wendle::update
     };
 
     // A copy of the published result: the status and, for updateAvailable, the newer releases,
-    // newest first.
+    // newest first. answerTooLarge: the check failed because the answer went past the size the
+    // service reads.
     struct UpdateSnapshot
     {
         int status = notChecked;
         std::vector<UpdateEntry> entries;
+        bool answerTooLarge = false;
     };
 
     // The base address of the update server this build asks (the WENDLE_UPDATE_SERVER build
@@ -43,7 +45,8 @@ namespace wendle::update
     {
     public:
         // serverBaseAddress: scheme and host (and port) of the update server, trailing "/"
-        // ignored; an empty address makes every check fail.
+        // ignored. An empty address, or one that isAllowedUpdateServer refuses, makes every
+        // check fail without a request.
         explicit Service (const juce::String& serverBaseAddress);
 
         // Cancels a running request and waits at most 3 s for the thread to end.
@@ -69,7 +72,7 @@ namespace wendle::update
     private:
         void start();
         void cancelStream();
-        void publish (int newStatus, std::vector<UpdateEntry> list);
+        void publish (int newStatus, std::vector<UpdateEntry> list, bool tooLarge = false);
 
         const juce::String serverBase;
 
@@ -77,6 +80,7 @@ namespace wendle::update
         int status = notChecked;
         bool requested = false;
         std::vector<UpdateEntry> entries;
+        bool answerTooLarge = false;
 
         // The run thread's own stream while a request is in progress, so that the destructor
         // can cancel a blocking connect or read.

@@ -1,6 +1,8 @@
 #include "editor/widgets/CurveFiles.h"
 
+#include "editor/JsonText.h"
 #include "editor/SettingsStore.h"
+#include "editor/UserFileReader.h"
 #include "update/JsonNesting.h"
 
 #include <algorithm>
@@ -17,6 +19,7 @@ namespace wendle::curves
         constexpr int jsonDecimalPlaces = 15;
 
         const char* const unreadableMessage = "Not a valid .orwendle file (unreadable JSON).";
+        const char* const tooLargeMessage = "That curve file is too large (over 1 MB).";
 
         bool isDroppedCharacter (juce::juce_wchar c) noexcept
         {
@@ -97,6 +100,11 @@ namespace wendle::curves
             if (! isForbiddenInFileName (*p))
                 result << juce::String::charToString (*p);
 
+        // A name that starts with a dot makes a hidden file, which LOAD does not list (it skips
+        // the temporary files of saves cut short): leading dots go, with the blanks among them.
+        if (result.trimStart().startsWithChar ('.'))
+            result = result.trimCharactersAtStart (". ");
+
         return result;
     }
 
@@ -166,7 +174,7 @@ namespace wendle::curves
 
         // The temporary file sits beside the target and is renamed over it: a failed write
         // leaves the older curve of that name as it was.
-        if (! settings::replaceFileTextSafely (file, juce::JSON::toString (document, false, jsonDecimalPlaces)))
+        if (! settings::replaceFileTextSafely (file, json::toMultiLineText (document, jsonDecimalPlaces)))
         {
             error = "Could not write " + file.getFullPathName();
             return false;
@@ -177,33 +185,18 @@ namespace wendle::curves
 
     CurveLoadResult loadCurveFile (const juce::File& file)
     {
-        if (! file.existsAsFile())
-            return failure ("File not found: " + file.getFullPathName());
+        const auto read = files::readRegularFile (file, maxCurveFileBytes);
 
-        if (file.getSize() > maxCurveFileBytes)
-            return failure (unreadableMessage);
-
-        // Read through a bounded stream: the file may have grown since its size was taken.
-        juce::String text;
+        switch (read.status)
         {
-            juce::FileInputStream in (file);
-
-            if (! in.openedOk())
-                return failure (unreadableMessage);
-
-            juce::MemoryBlock bytes;
-            if (in.readIntoMemoryBlock (bytes, (ssize_t) maxCurveFileBytes + 1) > (size_t) maxCurveFileBytes)
-                return failure (unreadableMessage);
-
-            text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+            case files::ReadStatus::ok:         break;
+            case files::ReadStatus::missing:    return failure ("File not found: " + file.getFullPathName());
+            case files::ReadStatus::tooLarge:   return failure (tooLargeMessage);
+            case files::ReadStatus::notRegular:
+            case files::ReadStatus::unreadable: return failure (unreadableMessage);
         }
 
-        if (json::nestsDeeperThan (text, maxJsonNesting) || json::hasOverlongNumber (text))
-            return failure (unreadableMessage);
-
-        juce::var document;
-        if (juce::JSON::parse (text, document).failed())
-            return failure (unreadableMessage);
+        const auto document = json::parseIfSafe (read.asText(), maxJsonNesting);
 
         // var::isObject() is not enough: JUCE 7 says true for arrays as well.
         auto* root = document.getDynamicObject();

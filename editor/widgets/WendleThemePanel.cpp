@@ -74,7 +74,8 @@ namespace
             case upToDate:        return "Up to date";
             case updateAvailable: return snapshot.entries.empty() ? juce::String ("Up to date")
                                                                   : "Version " + snapshot.entries.front().version + " is available";
-            case checkFailed:     return "Could not reach the update server";
+            case checkFailed:     return snapshot.answerTooLarge ? juce::String ("The update server's answer was too large")
+                                                                 : juce::String ("Could not reach the update server");
             default:              return {};
         }
     }
@@ -396,10 +397,19 @@ void WendleThemePanel::refreshUpdateStatus()
 void WendleThemePanel::refreshDefaultState()
 {
     const bool has = onHasDefault != nullptr && onHasDefault();
+    const bool readable = has && (onCanReadDefault == nullptr || onCanReadDefault());
 
-    setTextIfChanged (defaultStateLabel, defaultStateMessage.isNotEmpty() ? defaultStateMessage
-                                         : has ? juce::String ("New instances load your saved default")
-                                               : juce::String ("New instances use the factory setup"));
+    juce::String text;
+    if (defaultStateMessage.isNotEmpty())
+        text = defaultStateMessage;
+    else if (! has)
+        text = "New instances use the factory setup";
+    else if (readable)
+        text = "New instances load your saved default";
+    else
+        text = "Your saved default can't be read: new instances use the factory setup";
+
+    setTextIfChanged (defaultStateLabel, text);
     clearDefaultButton.setEnabled (has);
 }
 

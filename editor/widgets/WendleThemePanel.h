@@ -30,6 +30,9 @@ public:
     std::function<void (const wendle::theme::ThemeConfig&)> onThemeChanged;
     std::function<void()> onClose, onShowUpdate;
     std::function<bool()> onSaveDefault, onDeleteDefault, onHasDefault;
+    // Whether a new instance would load the saved default; unset counts as yes. When a file is
+    // there but cannot be read, the line says so (and CLEAR stays live to remove it).
+    std::function<bool()> onCanReadDefault;
 
     // One preset as a small clickable preview: the three band colours on the mode's background.
     class PresetChip : public juce::Component

@@ -26,16 +26,17 @@ namespace wendle::testing
         bool hangBeforeReply = false;   // stall before the status line
     };
 
-    // A tiny HTTP/1.1 server on 127.0.0.1 with a port chosen by the OS. One connection at a
-    // time; each request gets the scripted reply, then the connection is closed. A stalled
-    // reply holds the connection until release() or shutdown.
+    // A tiny HTTP/1.1 server on 127.0.0.1 (or another address of this machine) with a port
+    // chosen by the OS. One connection at a time; each request gets the scripted reply, then
+    // the connection is closed. A stalled reply holds the connection until release() or
+    // shutdown.
     class LoopbackServer : private juce::Thread
     {
     public:
-        explicit LoopbackServer (Reply firstReply)
-            : juce::Thread ("LoopbackUpdateServer"), reply (std::move (firstReply))
+        explicit LoopbackServer (Reply firstReply, const juce::String& bindAddress = "127.0.0.1")
+            : juce::Thread ("LoopbackUpdateServer"), address (bindAddress), reply (std::move (firstReply))
         {
-            listening = listener.createListener (0, "127.0.0.1");
+            listening = listener.createListener (0, address);
             if (listening)
                 startThread();
         }
@@ -47,7 +48,7 @@ namespace wendle::testing
         }
 
         bool isListening() const { return listening; }
-        juce::String getBaseAddress() const { return "http://127.0.0.1:" + juce::String (listener.getBoundPort()); }
+        juce::String getBaseAddress() const { return "http://" + address + ":" + juce::String (listener.getBoundPort()); }
         int getRequestCount() const { return requests.load(); }
 
         juce::String getLastRequestLine() const
@@ -167,6 +168,7 @@ namespace wendle::testing
             return true;
         }
 
+        const juce::String address;
         juce::StreamingSocket listener;
         bool listening = false;
         std::atomic<int> requests { 0 };

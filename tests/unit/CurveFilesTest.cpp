@@ -2,9 +2,12 @@
 
 #include "editor/SettingsStore.h"
 #include "editor/widgets/CurveFiles.h"
+#include "support/ChildProcessGuard.h"
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace wendle;
 
@@ -112,13 +115,45 @@ TEST_F (CurveFilesTest, DeeplyNestedOrHugeFilesAreRefusedAsUnreadable)
                                        curve (pointsJson (2), ", \"label\": \"" + juce::String::repeatedString ("[{", 200) + "\""));
     EXPECT_TRUE (curves::loadCurveFile (bracketsInName).success);
 
-    // A valid curve padded past the size cap is not read at all.
+    // A valid curve padded past the size cap is not read at all, and the message says why.
     const auto huge = write ("huge.orwendle", curve (pointsJson (3)) + juce::String::repeatedString (" ", 1 << 20));
     EXPECT_GT (huge.getSize(), curves::maxCurveFileBytes);
-    EXPECT_EQ (curves::loadCurveFile (huge).error, unreadable);
+    EXPECT_EQ (curves::loadCurveFile (huge).error, "That curve file is too large (over 1 MB).");
 
     const auto justBelow = write ("below.orwendle", curve (pointsJson (3)) + juce::String::repeatedString (" ", 1000));
     EXPECT_TRUE (curves::loadCurveFile (justBelow).success);
+}
+
+TEST_F (CurveFilesTest, WhatIsNotAPlainFileIsRefusedWithoutBlockingOrGrowing)
+{
+    // Each load runs in a child process with a deadline and a memory limit: a read that waits
+    // for a FIFO's writer or runs on through /dev/zero fails the test instead of hanging it.
+    struct Case { const char* what; std::function<bool (const juce::File&)> make; const char* message; };
+    const Case cases[] = {
+        { "a FIFO", [] (const juce::File& f) { return mkfifo (f.getFullPathName().toRawUTF8(), 0644) == 0; },
+          "Not a valid .orwendle file (unreadable JSON)." },
+        { "a link to /dev/zero", [] (const juce::File& f) { return symlink ("/dev/zero", f.getFullPathName().toRawUTF8()) == 0; },
+          "Not a valid .orwendle file (unreadable JSON)." },
+        { "3 GB (sparse)", [] (const juce::File& f) { return f.replaceWithText ("{") && truncate (f.getFullPathName().toRawUTF8(), (off_t) 3 << 30) == 0; },
+          "That curve file is too large (over 1 MB)." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = settings::getCurvesFolder().getChildFile ("odd.orwendle");
+        ASSERT_TRUE (c.make (file));
+
+        const juce::String expected (c.message);
+        const auto end = wendle::testing::runInChildProcess ([&]
+        {
+            const auto result = curves::loadCurveFile (file);
+            return ! result.success && result.points.empty() && result.error == expected;
+        });
+        EXPECT_TRUE (wendle::testing::passed (end)) << end.describe();
+
+        ASSERT_TRUE (file.deleteFile());
+    }
 }
 
 TEST_F (CurveFilesTest, NumbersTooLongForTheReaderAreRefusedAsUnreadable)
@@ -282,6 +317,66 @@ TEST_F (CurveFilesTest, SaveThenLoadGivesTheSamePoints)
     EXPECT_EQ (text.replace ("\r\n", "").indexOfChar ('\r'), -1);
 }
 
+TEST_F (CurveFilesTest, NumbersAreWrittenWithAtMostFifteenDecimals)
+{
+    const std::vector<CurvePoint> points { { 0.0f, 0.1f, -0.3333333f }, { 0.0123f, 0.123456789f, 1.0f },
+                                           { 0.5f, 1.0e-7f, -1.0f }, { 0.999f, 0.00004f, 0.25f } };
+    const auto file = settings::getCurvesFolder().getChildFile ("Decimals.orwendle");
+    juce::String error;
+    ASSERT_TRUE (curves::saveCurveFile ("Decimals", points, file, error)) << error;
+
+    const auto text = file.loadFileAsString();
+
+    // Every number in the file: digits after its point (before any exponent) at most 15.
+    int numbers = 0;
+    for (auto line : juce::StringArray::fromLines (text))
+    {
+        line = line.trim();
+        if (! line.startsWith ("\"x\"") && ! line.startsWith ("\"y\"") && ! line.startsWith ("\"c\""))
+            continue;
+
+        const auto number = line.fromFirstOccurrenceOf (": ", false, false).upToFirstOccurrenceOf (",", false, false);
+        const auto mantissa = number.upToFirstOccurrenceOf ("e", false, true);
+        const auto decimals = mantissa.fromFirstOccurrenceOf (".", false, false).length();
+        EXPECT_GE (decimals, 1) << number;
+        EXPECT_LE (decimals, 15) << number;
+        ++numbers;
+    }
+    EXPECT_EQ (numbers, 12);
+
+    // The float 0.1 is the double 0.100000001490116119384765625: written to 15 places.
+    EXPECT_TRUE (text.contains ("\"y\": 0.100000001490116,")) << text;
+    EXPECT_TRUE (text.contains ("\"x\": 0.0,")) << text;
+    EXPECT_TRUE (text.contains ("\"c\": 1.0\r\n")) << text;
+    EXPECT_TRUE (text.contains ("\"y\": 1.000000011686097e-7,")) << text;
+
+    // And they read back as the same floats.
+    const auto result = curves::loadCurveFile (file);
+    ASSERT_TRUE (result.success) << result.error;
+    ASSERT_EQ (result.points.size(), points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        EXPECT_EQ (result.points[i].x, points[i].x) << i;
+        EXPECT_EQ (result.points[i].y, points[i].y) << i;
+        EXPECT_EQ (result.points[i].c, points[i].c) << i;
+    }
+}
+
+TEST_F (CurveFilesTest, FilesWithMoreDecimalsStillLoad)
+{
+    // As the earlier writer wrote them: up to 17 places.
+    const auto file = write ("Older.orwendle", "{\r\n  \"type\": \"orwendle.curve\",\r\n  \"version\": 1,\r\n"
+                                                "  \"name\": \"Older\",\r\n  \"points\": [\r\n"
+                                                "    {\r\n      \"x\": 0.01229999959468842,\r\n"
+                                                "      \"y\": 0.1000000014901161,\r\n      \"c\": -0.3333333134651184\r\n    }\r\n  ]\r\n}");
+    const auto result = curves::loadCurveFile (file);
+    ASSERT_TRUE (result.success) << result.error;
+    ASSERT_EQ (result.points.size(), 1u);
+    EXPECT_EQ (result.points[0].x, 0.0123f);
+    EXPECT_EQ (result.points[0].y, 0.1f);
+    EXPECT_EQ (result.points[0].c, -0.3333333f);
+}
+
 TEST_F (CurveFilesTest, SaveFailuresReportTheirMessage)
 {
     juce::String error;
@@ -361,7 +456,11 @@ TEST (CurveNames, SanitisingKeepsOnlyAPrintableFileName)
     const Case cases[] = {
         { "Big Pump", "Big Pump" },
         { "a/b\\c", "abc" },
-        { "../../etc/passwd", "....etcpasswd" },
+        // A name never starts with a dot: that would be a hidden file, which LOAD does not list.
+        { "../../etc/passwd", "etcpasswd" },
+        { ".dotted", "dotted" },
+        { " . .hidden", "hidden" },
+        { "a.b.", "a.b." },
         { "C:\\Windows\\x", "CWindowsx" },
         { "what?*<>|\":", "what" },
         { juce::String ("\x01" "a\x1f" "b\x7f" "c"), "abc" },
@@ -386,7 +485,8 @@ TEST (CurveNames, ANameNeverLeavesTheCurvesFolder)
     const auto folder = juce::File::createTempFile ("wendle-curve-names");
     ASSERT_TRUE (folder.createDirectory());
 
-    for (const juce::String& name : juce::StringArray { "..", ".", "", "   ", "/", "\\\\", "? .", juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xae..")) })
+    for (const juce::String& name : juce::StringArray { "..", ".", "", "   ", "/", "\\\\", "? .", "...", " . / .",
+                                                        juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xae..")) })
     {
         juce::File file;
         juce::String error;
@@ -401,6 +501,7 @@ TEST (CurveNames, ANameNeverLeavesTheCurvesFolder)
         ASSERT_TRUE (curves::getCurveFileForName (name, folder, file, error)) << name;
         EXPECT_EQ (file.getParentDirectory(), folder) << name;
         EXPECT_TRUE (file.hasFileExtension (".orwendle")) << name;
+        EXPECT_FALSE (file.getFileName().startsWithChar ('.')) << name;
     }
 
     // Blanks left at the ends or doubled by removed characters are tidied in the file name.

@@ -100,6 +100,7 @@ TEST (HostEndToEnd, BadArgumentsGiveOneLineAndNonZeroExit)
         { "render", bundle, "--out", scratch.path ("o.wav"), "--block" },
         { "state", bundle },
         { "state", bundle, "--load", scratch.path ("missing.state") },
+        { "render", bundle, "--out", scratch.path ("o.wav"), "--editor" },
     };
     for (const auto& args : cases)
     {

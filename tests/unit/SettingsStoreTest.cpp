@@ -2,10 +2,15 @@
 
 #include "editor/SettingsStore.h"
 #include "editor/ThemeConfig.h"
+#include "support/ChildProcessGuard.h"
 
 #include <climits>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace wendle;
 
@@ -286,4 +291,159 @@ TEST_F (SettingsStoreTest, FolderThatCannotBeCreatedReportsFailure)
     EXPECT_FALSE (settings::saveWindowWidth (900));
     EXPECT_FALSE (theme::ThemeConfig().save());
     EXPECT_EQ (blocker.loadFileAsString(), "x");
+}
+
+//==============================================================================
+// Files the store cannot read: a settings.json left by a careless user, a broken disk or a
+// hostile download. Each read runs in a child process with a deadline and a memory limit, so a
+// read that blocks or grows without end fails the test instead of hanging it.
+namespace
+{
+    using wendle::testing::runInChildProcess;
+
+    struct UnreadableCase
+    {
+        const char* what;
+        std::function<bool (const juce::File&)> make;
+    };
+
+    bool writeText (const juce::File& file, const juce::String& text) { return file.replaceWithText (text, false, false, nullptr); }
+
+    std::vector<UnreadableCase> unreadableSettingsFiles()
+    {
+        return {
+            { "100 000 nested arrays", [] (const juce::File& f) { return writeText (f, juce::String::repeatedString ("[", 100000)); } },
+            { "nesting hidden in a kept key",
+              [] (const juce::File& f) { return writeText (f, "{\"theme\": {\"mode\": \"light\"}, \"x\": "
+                                                              + juce::String::repeatedString ("[", 60000) + "}"); } },
+            { "a link to /dev/zero", [] (const juce::File& f) { return symlink ("/dev/zero", f.getFullPathName().toRawUTF8()) == 0; } },
+            { "a FIFO", [] (const juce::File& f) { return mkfifo (f.getFullPathName().toRawUTF8(), 0644) == 0; } },
+            { "a valid object over the 1 MB cap",
+              [] (const juce::File& f) { return writeText (f, "{\"theme\": {\"mode\": \"light\"}}" + juce::String::repeatedString (" ", 1 << 20)); } },
+            { "a number too long for the reader",
+              [] (const juce::File& f) { return writeText (f, "{\"theme\": {\"mode\": \"light\"}, \"n\": " + juce::String::repeatedString ("9", 40) + "}"); } },
+        };
+    }
+
+    bool readsAsEmpty()
+    {
+        return settings::loadSettings().getDynamicObject()->getProperties().isEmpty()
+            && settings::loadThemeConfig() == theme::ThemeConfig()
+            && settings::loadWindowWidth() == 0;
+    }
+}
+
+TEST_F (SettingsStoreTest, FilesThatCannotBeReadGiveTheDefaultsWithoutBlockingOrGrowing)
+{
+    for (const auto& c : unreadableSettingsFiles())
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (c.make (settings::getSettingsFile()));
+
+        const auto end = runInChildProcess (readsAsEmpty);
+        EXPECT_TRUE (wendle::testing::passed (end)) << end.describe();
+
+        ASSERT_TRUE (folder.deleteRecursively());
+    }
+
+    // Under the cap, a file padded with blanks is still read.
+    writeRaw ("{\"theme\": {\"mode\": \"light\"}}" + juce::String::repeatedString (" ", (1 << 20) - 100));
+    EXPECT_FALSE (settings::loadThemeConfig().dark);
+}
+
+TEST_F (SettingsStoreTest, AFileThatCannotBeReadIsKeptBesideTheNewOneBeforeTheFirstWrite)
+{
+    auto cases = unreadableSettingsFiles();
+    cases.push_back ({ "broken JSON", [] (const juce::File& f) { return writeText (f, "{\"theme\": {\"mode\": \"light\"}, oops"); } });
+    cases.push_back ({ "cut short", [] (const juce::File& f) { return writeText (f, "{\r\n  \"theme\": {\r\n    \"low\": \"ff10"); } });
+    cases.push_back ({ "noise", [] (const juce::File& f)
+    {
+        juce::MemoryBlock bytes (2048);
+        juce::Random (3).fillBitsRandomly (bytes.getData(), bytes.getSize());
+        return f.replaceWithData (bytes.getData(), bytes.getSize());
+    } });
+    cases.push_back ({ "a JSON array", [] (const juce::File& f) { return writeText (f, "[\"light\"]"); } });
+
+    const auto kept = folder.getChildFile ("settings.json.unreadable");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (c.make (settings::getSettingsFile()));
+        ASSERT_TRUE (writeText (kept, "an older copy"));
+
+        struct stat original {};
+        ASSERT_EQ (lstat (settings::getSettingsFile().getFullPathName().toRawUTF8(), &original), 0);
+
+        const auto end = runInChildProcess ([] { return settings::saveWindowWidth (900); });
+        ASSERT_TRUE (wendle::testing::passed (end)) << end.describe();
+
+        // The same file (link, FIFO or bytes) under the other name, the new one beside it.
+        struct stat moved {};
+        ASSERT_EQ (lstat (kept.getFullPathName().toRawUTF8(), &moved), 0);
+        EXPECT_EQ (moved.st_ino, original.st_ino);
+        EXPECT_EQ (moved.st_size, original.st_size);
+        EXPECT_EQ (toJson (readBack()), toJson (juce::JSON::parse ("{\"window\": {\"width\": 900}}")));
+
+        // The next write finds a readable file and keeps the copy as it is.
+        ASSERT_TRUE (settings::saveDismissedVersion ("2026.09.001"));
+        struct stat still {};
+        ASSERT_EQ (lstat (kept.getFullPathName().toRawUTF8(), &still), 0);
+        EXPECT_EQ (still.st_ino, original.st_ino);
+        EXPECT_EQ (settings::loadWindowWidth(), 900);
+
+        ASSERT_TRUE (folder.deleteRecursively());
+    }
+}
+
+TEST_F (SettingsStoreTest, AnEmptyOrMissingFileIsNotKept)
+{
+    EXPECT_TRUE (settings::saveWindowWidth (900));
+    ASSERT_TRUE (settings::getSettingsFile().replaceWithText (""));
+    ASSERT_TRUE (settings::getSettingsFile().create());
+    EXPECT_TRUE (settings::saveWindowWidth (901));
+    EXPECT_EQ (settings::loadWindowWidth(), 901);
+    EXPECT_FALSE (folder.getChildFile ("settings.json.unreadable").exists());
+}
+
+TEST_F (SettingsStoreTest, AFileThatCannotBeKeptIsNotOverwritten)
+{
+    // A folder that cannot be replaced stands where the copy would go.
+    writeRaw ("{ broken");
+    const auto kept = folder.getChildFile ("settings.json.unreadable");
+    ASSERT_TRUE (kept.getChildFile ("inside").create());
+
+    EXPECT_FALSE (settings::saveWindowWidth (900));
+    EXPECT_EQ (settings::getSettingsFile().loadFileAsString(), "{ broken");
+    EXPECT_TRUE (kept.getChildFile ("inside").existsAsFile());
+}
+
+TEST_F (SettingsStoreTest, AValueThatDidNotChangeIsNotWrittenAgain)
+{
+    const juce::Time longAgo (2001, 0, 1, 12, 0);
+
+    // In the file as this store writes it, and as a person might have written it by hand.
+    ASSERT_TRUE (settings::saveWindowWidth (1200));
+    ASSERT_TRUE (theme::ThemeConfig().save());
+    const auto written = settings::getSettingsFile().loadFileAsString();
+
+    for (const auto& text : { written, juce::String ("{\"window\": {\"width\": 1200}, \"theme\": {\"low\": \"ff1a73ff\", "
+                                                     "\"mid\": \"ffff2d78\", \"high\": \"ff00cc44\", \"mode\": \"dark\"}}") })
+    {
+        writeRaw (text);
+        ASSERT_TRUE (settings::getSettingsFile().setLastModificationTime (longAgo));
+
+        EXPECT_TRUE (settings::saveWindowWidth (1200));
+        EXPECT_TRUE (theme::ThemeConfig().save());
+        EXPECT_EQ (settings::getSettingsFile().getLastModificationTime().toISO8601 (true), longAgo.toISO8601 (true));
+        EXPECT_EQ (settings::getSettingsFile().loadFileAsString(), text);
+    }
+
+    // A change is written, and only the key that changed is new.
+    EXPECT_TRUE (settings::saveWindowWidth (1300));
+    EXPECT_NE (settings::getSettingsFile().getLastModificationTime().toISO8601 (true), longAgo.toISO8601 (true));
+    EXPECT_EQ (settings::loadWindowWidth(), 1300);
+    EXPECT_EQ (settings::loadThemeConfig(), theme::ThemeConfig());
 }

@@ -4,6 +4,7 @@
 
 #include "editor/widgets/CurveFiles.h"
 #include "editor/widgets/ShapeStrip.h"
+#include "support/ChildProcessGuard.h"
 
 #include <optional>
 
@@ -256,6 +257,44 @@ TEST_F (ShapeStripTest, AFailedWriteIsShownAndKeepsTheOldFile)
     EXPECT_EQ (file.getChildFile ("inside").loadFileAsString(), "x");
 }
 
+TEST_F (ShapeStripTest, ANameStartingWithADotSavesAFileThatLoadLists)
+{
+    setCurve (Band::mid, userCurve);
+
+    // A hidden file would be saved, reported as saved, and never offered by LOAD.
+    struct Case { const char* name; const char* file; };
+    const Case cases[] = {
+        { ".dotted", "dotted.orwendle" },
+        { "../../escape", "escape.orwendle" },
+        { " . . hidden", "hidden.orwendle" },
+        { "...", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const bool saved = strip->saveCurveNamed (c.name);
+
+        if (c.file == nullptr)
+        {
+            EXPECT_FALSE (saved);
+            EXPECT_TRUE (strip->isMessageAnError());
+            continue;
+        }
+
+        ASSERT_TRUE (saved) << strip->getMessage();
+        const auto file = curvesFolder().getChildFile (c.file);
+        EXPECT_TRUE (file.existsAsFile());
+        EXPECT_FALSE (strip->isMessageAnError());
+        EXPECT_TRUE (strip->getMessage().startsWith ("Saved ")) << strip->getMessage();
+        EXPECT_TRUE (strip->getMessage().contains (file.getFileNameWithoutExtension())) << strip->getMessage();
+        EXPECT_TRUE (wendle::curves::findCurveFiles (curvesFolder()).contains (file));
+    }
+
+    // Nothing hidden was written.
+    EXPECT_EQ (curvesFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, ".*"), 0);
+}
+
 //==============================================================================
 TEST_F (ShapeStripTest, LoadOffersTheCurveFilesAndAppliesTheChoiceAsOneUndoStep)
 {
@@ -313,6 +352,40 @@ TEST_F (ShapeStripTest, AFileThatDoesNotLoadShowsWhyAndChangesNothing)
     const auto gone = curvesFolder().getChildFile ("gone.orwendle");
     strip->loadCurveFromFile (gone);
     EXPECT_EQ (strip->getMessage(), "File not found: " + gone.getFullPathName());
+}
+
+TEST_F (ShapeStripTest, LoadingAFifoOrAnOversizedFileShowsWhyWithoutBlocking)
+{
+    setCurve (Band::mid, userCurve);
+    const auto before = bandValues (Band::mid);
+
+    // A FIFO in the curves folder is listed like a file; opening it to read would wait for a
+    // writer for good. The watchdog frees such a wait and tells that it had to.
+    {
+        wendle::testing::ScopedFifo fifo (curvesFolder().getChildFile ("pipe.orwendle"));
+        ASSERT_TRUE (fifo.made);
+        ASSERT_TRUE (wendle::curves::findCurveFiles (curvesFolder()).contains (fifo.file));
+
+        wendle::testing::FifoWatchdog watchdog (fifo.file, 3000);
+        strip->chooseCurveFile = [&] (const juce::Array<juce::File>&, std::function<void (const juce::File&)> onChosen)
+        {
+            onChosen (fifo.file);
+        };
+        strip->showLoadMenu();
+
+        EXPECT_FALSE (watchdog.fired()) << "LOAD blocked on the FIFO";
+        EXPECT_EQ (strip->getMessage(), "Not a valid .orwendle file (unreadable JSON).");
+        EXPECT_TRUE (strip->isMessageAnError());
+        EXPECT_EQ (bandValues (Band::mid), before);
+    }
+
+    // A well-formed curve padded past the size cap: the message says it was too large.
+    const auto big = curvesFolder().getChildFile ("big.orwendle");
+    ASSERT_TRUE (big.replaceWithText ("{\"type\": \"orwendle.curve\", \"version\": 1, \"points\": [{\"x\": 0}]}"
+                                      + juce::String::repeatedString (" ", 1 << 20)));
+    EXPECT_FALSE (strip->loadCurveFromFile (big));
+    EXPECT_EQ (strip->getMessage(), "That curve file is too large (over 1 MB).");
+    EXPECT_EQ (bandValues (Band::mid), before);
 }
 
 TEST_F (ShapeStripTest, AMessageHidesTheChipsUntilItIsDismissed)

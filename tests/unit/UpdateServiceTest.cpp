@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/SettingsStore.h"
+#include "editor/widgets/WendleThemePanel.h"
 #include "processor/OrvoWendleProcessor.h"
 #include "support/LoopbackServer.h"
 #include "update/UpdateService.h"
@@ -117,6 +118,82 @@ TEST (UpdateService, NoServerOrNoAddressFails)
         EXPECT_EQ (result.status, checkFailed);
         EXPECT_TRUE (result.entries.empty());
     }
+}
+
+TEST (UpdateService, AnAnswerOverTheLimitIsReportedAsTooLarge)
+{
+    const struct
+    {
+        const char* name;
+        Reply reply;
+        bool tooLarge;
+        const char* text;
+    } cases[] = {
+        { "announced beyond the limit", { 200, oversizedAnswer(), true }, true, "The update server's answer was too large" },
+        { "growing beyond the limit", { 200, oversizedAnswer(), false }, true, "The update server's answer was too large" },
+        { "server error", { 500, "oops" }, false, "Could not reach the update server" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LoopbackServer server (c.reply);
+        ASSERT_TRUE (server.isListening());
+
+        Service service (server.getBaseAddress());
+        service.checkOnce();
+        const auto result = waitForResult (service);
+        EXPECT_EQ (result.status, checkFailed);
+        EXPECT_EQ (result.answerTooLarge, c.tooLarge);
+
+        WendleThemePanel panel ({}, &service);
+        EXPECT_EQ (panel.getUpdateStatusLabel().getText(), c.text);
+
+        // A later check that gets through clears it.
+        server.setReply ({ 304, "" });
+        service.recheck();
+        const auto again = waitForResult (service);
+        EXPECT_EQ (again.status, upToDate);
+        EXPECT_FALSE (again.answerTooLarge);
+    }
+}
+
+TEST (UpdateService, OnlyAnHttpsServerOrOneOnTheLoopbackInterfaceIsAsked)
+{
+    // This machine, but not by a loopback name: plain http to it is refused before any request.
+    LoopbackServer elsewhere ({ 200, answerJson (releaseJson ("2026.09.1")) }, "127.0.0.2");
+    ASSERT_TRUE (elsewhere.isListening());
+
+    Service refused (elsewhere.getBaseAddress());
+    refused.checkOnce();
+    EXPECT_EQ (waitForResult (refused).status, checkFailed);
+    juce::Thread::sleep (100);
+    EXPECT_EQ (elsewhere.getRequestCount(), 0);
+
+    LoopbackServer local ({ 200, answerJson (releaseJson ("2026.09.1")) });
+    ASSERT_TRUE (local.isListening());
+    const auto port = juce::String (local.getBaseAddress().fromLastOccurrenceOf (":", false, false));
+
+    Service asked ("http://localhost:" + port);
+    asked.checkOnce();
+    EXPECT_EQ (waitForResult (asked).status, updateAvailable);
+    EXPECT_EQ (local.getRequestCount(), 1);
+}
+
+TEST (UpdateService, TheServerAddressRule)
+{
+    for (const auto* address : { "https://updates.orvo-synth.example", "https://example.com:8443/base/", "HTTPS://example.com",
+                                 "https://[2001:db8::1]/", "http://127.0.0.1", "http://127.0.0.1:8080", "http://localhost:1234/x",
+                                 "http://LOCALHOST", "http://[::1]:99/api" })
+        EXPECT_TRUE (isAllowedUpdateServer (address)) << address;
+
+    for (const auto* address : { "", "http://updates.orvo-synth.example", "http://127.0.0.2:80", "http://127.0.0.1.evil.example",
+                                 "http://localhost.evil.example", "http://127.0.0.1@evil.example", "http://[::2]", "ftp://example.com",
+                                 "https://", "https:///x", "//example.com", "example.com", "https://exa mple.com",
+                                 "file:///etc/passwd" })
+        EXPECT_FALSE (isAllowedUpdateServer (address)) << address;
+
+    EXPECT_TRUE (isAllowedUpdateServer (getUpdateServerAddress())) << "the build's own address";
 }
 
 TEST (UpdateService, CheckOnceStartsOneRequestPerServiceLife)

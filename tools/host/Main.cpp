@@ -20,7 +20,7 @@ namespace
     using juce::String;
 
     const char* usageText = R"(usage:
-  wendle-host info BUNDLE
+  wendle-host info BUNDLE [--editor]
   wendle-host render BUNDLE --out OUT.wav [--in IN.wav | --gen NAME] [--seconds S]
                      [--rate HZ] [--block N] [--vary-blocks] [--bpm B] [--playing] [--ppq START]
                      [--set PARAM=VALUE ...] [--state FILE]
@@ -31,6 +31,9 @@ namespace
                      [--in IN.wav | --gen NAME] [--seconds S] [--rate HZ] [--block N]
                      [--bpm B] [--playing] [--ppq START] [--set PARAM=VALUE ...] [--state FILE]
                      [--sidechain SC.wav | --sc-gen NAME] [--bypass]
+
+info --editor also asks the plug-in whether it has an editor, as a host scanning it does, which
+makes it build its editor and close it again (this needs an X display).
 
 snapshot plays the audio through the plug-in in real time for S seconds (default 3) with its own
 editor open in a desktop window, then writes a PNG of the window. It needs an X display (run it
@@ -60,7 +63,7 @@ state file. Generated signals: )";
         double rate = 48000.0, bpm = 120.0, seconds = 8.0, startPpq = 0.0;
         int block = 512, width = 0, band = -1;
         bool secondsGiven = false;
-        bool playing = false, varyBlocks = false, bypass = false, raw = false;
+        bool playing = false, varyBlocks = false, bypass = false, raw = false, editor = false;
         juce::StringArray sets;
     };
 
@@ -117,6 +120,7 @@ state file. Generated signals: )";
             else if (a == "--vary-blocks") o.varyBlocks = true;
             else if (a == "--bypass") o.bypass = true;
             else if (a == "--raw") o.raw = true;
+            else if (a == "--editor") o.editor = true;
             else throw UsageError { "unknown option '" + a + "'" };
         }
 
@@ -173,6 +177,8 @@ state file. Generated signals: )";
             throw UsageError { "state needs exactly one of --save FILE or --load FILE" };
         if (o.raw && o.command != "state")
             throw UsageError { "--raw belongs to the state command" };
+        if (o.editor && o.command != "info")
+            throw UsageError { "--editor belongs to the info command" };
 
         return o;
     }
@@ -274,7 +280,7 @@ state file. Generated signals: )";
         return String (set.size()) + "ch";
     }
 
-    int runInfo (Host& host)
+    int runInfo (Host& host, const Options& o)
     {
         auto& p = *host.plugin;
         const auto& d = host.description;
@@ -308,6 +314,11 @@ state file. Generated signals: )";
                           << describeSet (side) << '\t'
                           << (p.checkBusesLayoutSupported (layout) ? "accepted" : "refused") << '\n';
             }
+
+        // JUCE's VST3 hosting answers hasEditor by creating the plug-in's view and releasing it
+        // again: the plug-in builds its editor and closes it, as it does for a DAW's scan.
+        if (o.editor)
+            std::cout << "editor\t" << (p.hasEditor() ? "yes" : "no") << '\n';
 
         std::cout << "parameters\t" << p.getParameters().size() << '\n';
         host.printParameters (true);
@@ -609,7 +620,7 @@ int main (int argc, char* argv[])
         host.load (options.bundle, options.rate, options.block);
 
         if (options.command == "info")
-            return runInfo (host);
+            return runInfo (host, options);
         if (options.command == "render")
             return runRender (host, options);
         if (options.command == "snapshot")
