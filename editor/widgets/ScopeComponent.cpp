@@ -3,7 +3,10 @@
 #include "editor/Palette.h"
 #include "editor/UiFont.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -26,7 +29,7 @@ namespace
 
 ScopeComponent::ScopeComponent (ScopeHistory& h) : history (h)
 {
-    setOpaque (false);
+    setOpaque (true);
     for (auto* path : { &inputPath, &outputPath, &gainPath, &fluxPath, &markerPath })
         path->preallocateSpace (ScopeHistory::pointsPerBand * 3 + 16);
 }
@@ -35,7 +38,9 @@ ScopeComponent::~ScopeComponent() = default;
 
 int ScopeComponent::pointsForWidth (int tracePixels) noexcept
 {
-    return juce::jlimit (2, ScopeHistory::pointsPerBand, tracePixels / 2);
+    // One more point than steps, so that the steps are two pixels exactly on an even width
+    // and the traces move by whole pixels as the points arrive.
+    return juce::jlimit (2, ScopeHistory::pointsPerBand, tracePixels / 2 + 1);
 }
 
 void ScopeComponent::setBand (int band)
@@ -50,17 +55,66 @@ void ScopeComponent::setBand (int band)
 void ScopeComponent::setBandStates (const std::array<bool, 3>& newActive, const std::array<bool, 3>& newTrigger,
                                     const std::array<bool, 3>& newEnabled)
 {
-    auto changed = newActive != active || newTrigger != trigger || newEnabled != enabled;
+    const auto flagsChanged = newActive != active || newTrigger != trigger || newEnabled != enabled;
     active = newActive;
     trigger = newTrigger;
     enabled = newEnabled;
 
-    const auto before = newestIndex;
-    readHistory();
-    changed = changed || before != newestIndex;
+    const auto before = numPoints;
+    for (size_t b = 0; b < 3; ++b)
+        std::copy_n (points[b].begin(), numPoints[b], previousPoints[b].begin());
 
-    if (changed)
+    readHistory();
+
+    if (flagsChanged)
+    {
         repaint();
+        return;
+    }
+
+    // Only the traces move, and only in an active lane whose points changed: silence scrolling
+    // through a lane draws the same picture again.
+    for (size_t b = 0; b < 3; ++b)
+        if (active[b] && ! samePoints (points[b].data(), numPoints[b], previousPoints[b].data(), before[b]))
+            repaint (getTraceBounds ((int) b));
+}
+
+void ScopeComponent::addDashes (juce::Path& path, juce::Line<float> line, const float (&dashes)[2])
+{
+    // The dashes Graphics::drawDashedLine draws one by one (each a one-pixel line segment of
+    // its own path, placed by the same steps), gathered into one path filled once.
+    path.clear();
+    const juce::Point<double> delta ((line.getEnd() - line.getStart()).toDouble());
+    const double totalLength = delta.getDistanceFromOrigin();
+    if (totalLength < 0.1)
+        return;
+
+    const double onePixelAlpha = 1.0 / totalLength;
+    int n = 0;
+    for (double alpha = 0.0; alpha < 1.0;)
+    {
+        const double lastAlpha = alpha;
+        alpha += dashes[n] * onePixelAlpha;
+        n = (n + 1) % 2;
+
+        if ((n & 1) != 0)
+            path.addLineSegment ({ line.getStart() + (delta * lastAlpha).toFloat(),
+                                   line.getStart() + (delta * juce::jmin (1.0, alpha)).toFloat() },
+                                 1.0f);
+    }
+}
+
+bool ScopeComponent::samePoints (const ScopePoint* a, int countA, const ScopePoint* b, int countB) noexcept
+{
+    if (countA != countB)
+        return false;
+
+    for (int i = 0; i < countA; ++i)
+        if (a[i].level != b[i].level || a[i].gain != b[i].gain || a[i].peakFlux != b[i].peakFlux
+            || a[i].threshold != b[i].threshold || a[i].flags != b[i].flags)
+            return false;
+
+    return true;
 }
 
 void ScopeComponent::readHistory()
@@ -68,11 +122,7 @@ void ScopeComponent::readHistory()
     pointsWanted = pointsForWidth (getTraceBounds (0).getWidth());
 
     for (size_t b = 0; b < 3; ++b)
-    {
-        std::int64_t newest = -1;
-        numPoints[b] = history.readLatest ((int) b, points[b].data(), pointsWanted, &newest);
-        newestIndex[b] = newest;
-    }
+        numPoints[b] = history.readLatest ((int) b, points[b].data(), pointsWanted, &newestIndex[b]);
 }
 
 void ScopeComponent::resized()
@@ -135,12 +185,224 @@ void ScopeComponent::mouseExit (const juce::MouseEvent&)
 
 void ScopeComponent::paint (juce::Graphics& g)
 {
+    layerKey.clear();
+    layerKey.add (Palette::background).add (Palette::shadow).add (Palette::buttonFill).add (Palette::outline)
+        .add (Palette::panel).add (Palette::grid).add (Palette::text).add (Palette::textMuted)
+        .add (Palette::bandLow).add (Palette::bandMid).add (Palette::bandHigh)
+        .add (selectedBand).add (hoverBand);
+    for (size_t b = 0; b < 3; ++b)
+        layerKey.add (active[b]).add (trigger[b]).add (enabled[b]);
+
+    if (! staticLayer.prepare (g, *this, layerKey, [this] (juce::Graphics& layer) { paintFrameAndLanes (layer); }))
+        return;
+
+    const auto frameShown = ! getLocalBounds().withTrimmedRight (shadow).withTrimmedBottom (shadow).isEmpty();
+    std::array<bool, 3> traced {};
+    for (int b = 0; b < 3; ++b)
+    {
+        traced[(size_t) b] = frameShown && hasTraces (b) && updateLaneTraces (b);
+        if (! traced[(size_t) b])
+            laneTraces[(size_t) b].valid = false;
+    }
+
+    // The picture of what does not move, except where a lane's own picture of its traces
+    // (which holds the background under them) goes.
+    {
+        juce::Graphics::ScopedSaveState save (g);
+        for (int b = 0; b < 3; ++b)
+            if (traced[(size_t) b])
+                g.excludeClipRegion (getTraceBounds (b));
+        staticLayer.copyTo (g);
+    }
+
+    for (int b = 0; b < 3; ++b)
+        if (traced[(size_t) b])
+        {
+            const auto& lane = laneTraces[(size_t) b];
+            {
+                juce::Graphics::ScopedSaveState save (g);
+                g.reduceClipRegion (getTraceBounds (b));
+                staticLayer.copyImageTo (g, lane.image, lane.pixels.getPosition());
+            }
+        }
+}
+
+bool ScopeComponent::hasTraces (int band) const
+{
+    const auto lane = getLaneBounds (band);
+    return active[(size_t) band] && numPoints[(size_t) band] >= 2 && lane.getHeight() >= 6 && lane.getWidth() >= 8
+        && getTraceBounds (band).getWidth() >= 4;
+}
+
+float ScopeComponent::levelScaleOf (int band) const noexcept
+{
+    const auto& pts = points[(size_t) band];
+    float loudest = 0.0f;
+    for (int i = 0; i < numPoints[(size_t) band]; ++i)
+        loudest = juce::jmax (loudest, pts[(size_t) i].level);
+    return 1.0f / juce::jmax (loudest, minimumScaleLevel);
+}
+
+bool ScopeComponent::isArmedInView (int band) const noexcept
+{
+    const auto& pts = points[(size_t) band];
+    for (int i = 0; i < numPoints[(size_t) band]; ++i)
+        if (pts[(size_t) i].isArmed() && pts[(size_t) i].threshold > 0.0f)
+            return true;
+    return false;
+}
+
+bool ScopeComponent::updateLaneTraces (int band)
+{
+    const auto b = (size_t) band;
+    auto& lane = laneTraces[b];
+    const auto& background = staticLayer.getImage();
+    const auto pixels = staticLayer.pixelAreaOf (getTraceBounds (band).toFloat()).getIntersection (background.getBounds());
+    if (pixels.isEmpty())
+        return false;
+
+    const auto scale = staticLayer.getPixelScale();
+    const auto count = numPoints[b];
+    const auto newest = newestIndex[b];
+    const auto levelScale = levelScaleOf (band);
+    const auto armed = isArmedInView (band);
+
+    // Everything the lane's picture shows besides its points.
+    laneKey.clear();
+    laneKey.add (layerKey).add (pixels).add (scale).add (getTraceBounds (band)).add (pointsWanted);
+
+    const auto sameSetting = lane.valid && lane.key == laneKey && lane.pixels == pixels && lane.count == count
+                          && lane.levelScale == levelScale;
+    if (sameSetting && lane.newest == newest)
+        return true;
+
+    // New points only push the traces left. When the window is full, the scale unchanged and
+    // the shift a whole number of device pixels, the picture is moved and only the strips it
+    // uncovers at the right (and the start of the traces at the left) are drawn again.
+    const auto step = traceStep (band);
+    const auto shift = (double) (newest - lane.newest) * (double) step * (double) scale;
+    const auto wholeShift = (int) std::lround (shift);
+    const auto margin = (int) std::ceil (4.0f * scale) + 2;
+    const bool canMove = sameSetting && newest > lane.newest && count == pointsWanted && armed == lane.armed
+                      && std::abs (shift - (double) wholeShift) < 1.0e-3 && wholeShift + 2 * margin < pixels.getWidth();
+
+    lane.key = laneKey;
+    lane.pixels = pixels;
+    lane.count = count;
+    lane.levelScale = levelScale;
+    lane.newest = newest;
+    lane.armed = armed;
+    lane.valid = true;
+
+    const auto width = pixels.getWidth();
+    if (! canMove)
+    {
+        if (! lane.image.isValid() || lane.image.getWidth() != width || lane.image.getHeight() != pixels.getHeight())
+            lane.image = juce::Image (juce::Image::RGB, width, pixels.getHeight(), false);
+        copyPixels (background, pixels, lane.image, {});
+        drawLaneTraces (band, lane.image.getBounds());
+        return true;
+    }
+
+    shiftLeft (lane.image, wholeShift);
+    std::vector<juce::Rectangle<int>> strips { { width - wholeShift - margin, 0, wholeShift + margin, pixels.getHeight() },
+                                               { 0, 0, margin, pixels.getHeight() } };
+
+    // An armed lane's threshold dashes stand still while the traces move: the rows they cross
+    // are drawn again across the whole lane.
+    if (armed)
+    {
+        const auto dashes = staticLayer.pixelAreaOf (getThresholdLine (band).expanded (0.0f, 1.0f)) - pixels.getPosition();
+        strips.push_back (dashes.withX (0).withWidth (width).getIntersection (lane.image.getBounds()));
+    }
+
+    for (const auto& strip : strips)
+    {
+        copyPixels (background, strip + pixels.getPosition(), lane.image, strip.getPosition());
+        drawLaneTraces (band, strip);
+    }
+    return true;
+}
+
+void ScopeComponent::drawLaneTraces (int band, juce::Rectangle<int> strip)
+{
+    auto& lane = laneTraces[(size_t) band];
+
+    juce::Graphics g (lane.image);
+    g.reduceClipRegion (strip);
+    g.addTransform (staticLayer.toPixels (lane.pixels.getPosition()));
+
+    // Only the points near the strip: a path's edges outside the clip still cost their share
+    // of the rasteriser's work. Two steps either side keep the ends, caps and joints out of it.
+    const auto step = traceStep (band);
+    const auto scale = staticLayer.getPixelScale();
+    const auto left = ((float) (strip.getX() + lane.pixels.getX()) - 1.0f) / scale;
+    const auto right = ((float) (strip.getRight() + lane.pixels.getX()) + 1.0f) / scale;
+    const auto x0 = traceStart (band);
+    const auto last = numPoints[(size_t) band] - 1;
+    const auto first = juce::jlimit (0, last, (int) std::floor ((left - x0) / step) - 2);
+    const auto end = juce::jlimit (0, last, (int) std::ceil ((right - x0) / step) + 2);
+    paintTraces (g, band, first, end);
+}
+
+void ScopeComponent::copyPixels (const juce::Image& source, juce::Rectangle<int> area, juce::Image& destination,
+                                 juce::Point<int> at)
+{
+    area = area.getIntersection (source.getBounds());
+    if (area.isEmpty())
+        return;
+
+    const juce::Image::BitmapData from (source, area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    juce::Image::BitmapData to (destination, at.x, at.y, area.getWidth(), area.getHeight(),
+                                juce::Image::BitmapData::writeOnly);
+    const auto rowBytes = (size_t) (area.getWidth() * from.pixelStride);
+    for (int y = 0; y < area.getHeight(); ++y)
+        std::memcpy (to.getLinePointer (y), from.getLinePointer (y), rowBytes);
+}
+
+void ScopeComponent::shiftLeft (juce::Image& image, int pixels)
+{
+    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    const auto offset = (size_t) (pixels * data.pixelStride);
+    const auto rowBytes = (size_t) (data.width * data.pixelStride) - offset;
+    for (int y = 0; y < data.height; ++y)
+    {
+        auto* row = data.getLinePointer (y);
+        std::memmove (row, row + offset, rowBytes);
+    }
+}
+
+juce::Rectangle<float> ScopeComponent::getThresholdLine (int band) const noexcept
+{
+    // The detector's threshold sits at a fixed height of the lane's trace, between its top and
+    // bottom lines.
+    const auto trace = getTraceBounds (band).toFloat();
+    const auto top = trace.getY() + 1.0f;
+    const auto height = trace.getHeight() - 2.0f;
+    const auto y = top + height - height * thresholdHeight;
+    return { trace.getX(), y, trace.getWidth(), 0.0f };
+}
+
+float ScopeComponent::traceStep (int band) const noexcept
+{
+    return getTraceBounds (band).toFloat().getWidth() / (float) (juce::jmax (2, pointsWanted) - 1);
+}
+
+float ScopeComponent::traceStart (int band) const noexcept
+{
+    return getTraceBounds (band).toFloat().getRight() - traceStep (band) * (float) (numPoints[(size_t) band] - 1);
+}
+
+void ScopeComponent::paintFrameAndLanes (juce::Graphics& g)
+{
+    // The strip is opaque: the two corners its hard shadow leaves open show the window's
+    // background, as the content behind it would.
+    g.fillAll (Palette::background);
+
     const auto frame = getLocalBounds().withTrimmedRight (shadow).withTrimmedBottom (shadow).toFloat();
     if (frame.isEmpty())
         return;
 
-    // Each layer fills only what the next one leaves showing: at twice the size a full-strip
-    // fill is a good share of the frame's time.
     const auto s = (float) shadow;
     g.setColour (Palette::shadow);
     g.fillRect (frame.getRight(), frame.getY() + s, s, frame.getHeight());
@@ -243,29 +505,28 @@ void ScopeComponent::paintLane (juce::Graphics& g, int band)
     g.fillRect (trace.getX(), trace.getBottom() - 1.0f, trace.getWidth(), 1.0f);
     g.fillRect (trace.getX(), trace.getY(), trace.getWidth(), 1.0f);
 
-    const auto count = numPoints[b];
-    if (! isActive || count < 2 || trace.getWidth() < 4.0f)
+    if (! isActive)
     {
-        if (! isActive)
-        {
-            g.setColour (Palette::panel.withAlpha (0.55f));
-            g.fillRect (lane);
-        }
-        return;
+        g.setColour (Palette::panel.withAlpha (0.55f));
+        g.fillRect (lane);
     }
+}
+
+void ScopeComponent::paintTraces (juce::Graphics& g, int band, int firstPoint, int lastPoint)
+{
+    const auto b = (size_t) band;
+    const auto trace = getTraceBounds (band).toFloat();
+    const auto isSelected = band == selectedBand;
+    const auto bandColour = wendle::theme::bandColour (band);
+    const auto line = wendle::theme::ensureContrast (bandColour, Palette::panel, wendle::theme::accentContrast);
 
     const auto& pts = points[b];
-    const auto wanted = juce::jmax (2, pointsWanted);
-    const auto step = trace.getWidth() / (float) (wanted - 1);
-    const auto x0 = trace.getRight() - step * (float) (count - 1);
+    const auto step = traceStep (band);
+    const auto x0 = traceStart (band);
     const auto top = trace.getY() + 1.0f;
     const auto height = trace.getHeight() - 2.0f;
     const auto bottom = top + height;
-
-    float loudest = 0.0f;
-    for (int i = 0; i < count; ++i)
-        loudest = juce::jmax (loudest, pts[(size_t) i].level);
-    const auto scale = 1.0f / juce::jmax (loudest, minimumScaleLevel);
+    const auto scale = levelScaleOf (band);
 
     auto levelY = [&] (float level) { return bottom - height * juce::jlimit (0.0f, 1.0f, level * scale); };
 
@@ -274,11 +535,12 @@ void ScopeComponent::paintLane (juce::Graphics& g, int band)
     gainPath.clear();
     fluxPath.clear();
 
-    inputPath.startNewSubPath (x0, bottom);
-    outputPath.startNewSubPath (x0, bottom);
+    const auto xStart = x0 + step * (float) firstPoint;
+    inputPath.startNewSubPath (xStart, bottom);
+    outputPath.startNewSubPath (xStart, bottom);
     bool armedSeen = false;
 
-    for (int i = 0; i < count; ++i)
+    for (int i = firstPoint; i <= lastPoint; ++i)
     {
         const auto& p = pts[(size_t) i];
         const auto x = x0 + step * (float) i;
@@ -288,7 +550,7 @@ void ScopeComponent::paintLane (juce::Graphics& g, int band)
         outputPath.lineTo (x, levelY (p.level * gain));
 
         const auto gy = bottom - height * gain;
-        if (i == 0)
+        if (i == firstPoint)
             gainPath.startNewSubPath (x, gy);
         else
             gainPath.lineTo (x, gy);
@@ -305,7 +567,7 @@ void ScopeComponent::paintLane (juce::Graphics& g, int band)
         }
     }
 
-    const auto xEnd = x0 + step * (float) (count - 1);
+    const auto xEnd = x0 + step * (float) lastPoint;
     inputPath.lineTo (xEnd, bottom);
     inputPath.closeSubPath();
     outputPath.lineTo (xEnd, bottom);
@@ -321,15 +583,16 @@ void ScopeComponent::paintLane (juce::Graphics& g, int band)
 
     if (armedSeen)
     {
-        const auto thresholdY = bottom - height * thresholdHeight;
         g.setColour (Palette::sensitivity.withAlpha (0.5f));
         const float dashes[] = { 3.0f, 3.0f };
-        g.drawDashedLine ({ trace.getX(), thresholdY, trace.getRight(), thresholdY }, dashes, 2, 1.0f);
+        const auto threshold = getThresholdLine (band);
+        addDashes (dashPath, { threshold.getX(), threshold.getY(), threshold.getRight(), threshold.getY() }, dashes);
+        g.fillPath (dashPath);
         g.setColour (Palette::sensitivity.withAlpha (0.9f));
         g.strokePath (fluxPath, juce::PathStrokeType (1.0f));
 
         markerPath.clear();
-        for (int i = 0; i < count; ++i)
+        for (int i = firstPoint; i <= lastPoint; ++i)
             if (pts[(size_t) i].fired())
             {
                 const auto x = std::round (x0 + step * (float) i) + 0.5f;

@@ -330,8 +330,18 @@ juce::Rectangle<float> SpectrumAnalyzerComponent::getCloseBoxBounds (int band) c
 
 void SpectrumAnalyzerComponent::timerCallback()
 {
-    if (drainOutputFifo())
-        repaint();
+    refreshFromFifo();
+}
+
+bool SpectrumAnalyzerComponent::refreshFromFifo()
+{
+    // A silent output analyses to the same levels block after block: nothing to draw again.
+    if (! drainOutputFifo() || scopeData == requestedLevels)
+        return false;
+
+    requestedLevels = scopeData;
+    repaint();
+    return true;
 }
 
 bool SpectrumAnalyzerComponent::drainOutputFifo()
@@ -378,14 +388,47 @@ void SpectrumAnalyzerComponent::analyseBlock() noexcept
 //==============================================================================
 // Painting
 
+SpectrumAnalyzerComponent::SelectedRegion SpectrumAnalyzerComponent::getSelectedRegion() const
+{
+    SelectedRegion region;
+    if (parameters == nullptr)
+        return region;
+
+    const float w = (float) getWidth();
+    const bool lowOn = isLowOn();
+    const bool highOn = isHighOn();
+    const float xl = frequencyToX (crossoverLowHz());
+    const float xh = frequencyToX (crossoverHighHz());
+    const int shownBand = (selectedBand == Band::low || selectedBand == Band::high) ? selectedBand : (int) Band::mid;
+
+    float left = 0.0f, right = w;
+    if (shownBand == Band::low)
+        right = xl;
+    else if (shownBand == Band::high)
+        left = xh;
+    else
+    {
+        left = lowOn ? xl : 0.0f;
+        right = highOn ? xh : w;
+    }
+
+    region.left = juce::jlimit (0.0f, w, left);
+    region.right = juce::jlimit (0.0f, w, right);
+    region.shown = region.right > region.left;
+    region.colour = isBandWendleEnabled (shownBand) ? displayColour : displayColour.withSaturation (0.12f);
+    return region;
+}
+
 void SpectrumAnalyzerComponent::paint (juce::Graphics& g)
 {
     const float w = (float) getWidth();
     const float h = (float) getHeight();
 
-    g.fillAll (backgroundColour);
     if (w <= 0.0f || h <= 0.0f)
+    {
+        g.fillAll (backgroundColour);
         return;
+    }
 
     const float scale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
     const auto strong = wendle::theme::ensureContrast (displayColour, backgroundColour, wendle::theme::accentContrast);
@@ -394,9 +437,27 @@ void SpectrumAnalyzerComponent::paint (juce::Graphics& g)
     // Centre line and spectrum share one centre, placed on the device pixel grid so that a
     // silent output draws one crisp line.
     const float centreY = snapStrokeCentre (std::round (h * 0.5f), lineWidth, scale);
-    const auto centreSpan = snapCentredSpan (centreY, lineWidth, scale);
-    g.setColour (displayColour.withAlpha (0.15f));
-    g.fillRect (0.0f, centreSpan.start, w, centreSpan.size);
+    const auto region = getSelectedRegion();
+
+    // Under the spectrum: the background, the centre line and the selected band's gradient,
+    // which only change with the band layout, the colours and the size.
+    layerKey.clear();
+    layerKey.add (backgroundColour).add (displayColour).add (centreY).add (region.shown).add (region.left)
+        .add (region.right).add (region.colour);
+    staticLayer.paint (g, *this, layerKey, [&] (juce::Graphics& layer)
+    {
+        layer.fillAll (backgroundColour);
+        const auto centreSpan = snapCentredSpan (centreY, lineWidth, scale);
+        layer.setColour (displayColour.withAlpha (0.15f));
+        layer.fillRect (0.0f, centreSpan.start, w, centreSpan.size);
+
+        if (region.shown)
+        {
+            layer.setGradientFill (juce::ColourGradient (region.colour.withAlpha (0.0f), 0.0f, 0.0f,
+                                                         region.colour.withAlpha (0.2f), 0.0f, h, false));
+            layer.fillRect (region.left, 0.0f, region.right - region.left, h);
+        }
+    });
 
     const float halfHeight = h * 0.5f;
     spectrumPath.clear();
@@ -413,9 +474,34 @@ void SpectrumAnalyzerComponent::paint (juce::Graphics& g)
                 spectrumPath.lineTo (x, y);
         }
     }
-    g.setColour (strong);
-    g.strokePath (spectrumPath, juce::PathStrokeType (lineWidth, juce::PathStrokeType::curved,
-                                                      juce::PathStrokeType::rounded));
+    juce::PathStrokeType (lineWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+        .createStrokedPath (spectrumStroke, spectrumPath, {}, scale);
+
+    if (! region.shown)
+    {
+        g.setColour (strong);
+        g.fillPath (spectrumStroke);
+    }
+    else
+    {
+        // The band's gradient lies over the spectrum: inside the band the line takes the colour
+        // it has once the gradient is laid over it, row by row.
+        const auto inside = juce::Rectangle<float>::leftTopRightBottom (region.left, 0.0f, region.right, h)
+                                .getSmallestIntegerContainer();
+        {
+            juce::Graphics::ScopedSaveState save (g);
+            g.excludeClipRegion (inside);
+            g.setColour (strong);
+            g.fillPath (spectrumStroke);
+        }
+        {
+            juce::Graphics::ScopedSaveState save (g);
+            g.reduceClipRegion (inside);
+            g.setGradientFill (juce::ColourGradient (strong.overlaidWith (region.colour.withAlpha (0.0f)), 0.0f, 0.0f,
+                                                     strong.overlaidWith (region.colour.withAlpha (0.2f)), 0.0f, h, false));
+            g.fillPath (spectrumStroke);
+        }
+    }
 
     if (parameters == nullptr)
         return;
@@ -428,30 +514,11 @@ void SpectrumAnalyzerComponent::paint (juce::Graphics& g)
     const float xh = frequencyToX (highHz);
     const int shownBand = (selectedBand == Band::low || selectedBand == Band::high) ? selectedBand : (int) Band::mid;
 
-    // Selected band region: a gradient rising to the bottom bar.
+    // The bar at the foot of the selected band.
+    if (region.shown)
     {
-        float left = 0.0f, right = w;
-        if (shownBand == Band::low)
-            right = xl;
-        else if (shownBand == Band::high)
-            left = xh;
-        else
-        {
-            left = lowOn ? xl : 0.0f;
-            right = highOn ? xh : w;
-        }
-        left = juce::jlimit (0.0f, w, left);
-        right = juce::jlimit (0.0f, w, right);
-
-        if (right > left)
-        {
-            const auto colour = isBandWendleEnabled (shownBand) ? displayColour : displayColour.withSaturation (0.12f);
-            g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.0f), 0.0f, 0.0f,
-                                                     colour.withAlpha (0.2f), 0.0f, h, false));
-            g.fillRect (left, 0.0f, right - left, h);
-            g.setColour (colour.withAlpha (0.9f));
-            g.fillRect (left, h - selectionBarHeight, right - left, selectionBarHeight);
-        }
+        g.setColour (region.colour.withAlpha (0.9f));
+        g.fillRect (region.left, h - selectionBarHeight, region.right - region.left, selectionBarHeight);
     }
 
     // Crossover lines.

@@ -1,0 +1,137 @@
+#include "editor/widgets/StaticLayer.h"
+
+#include <cmath>
+#include <cstring>
+
+StaticLayer::Key& StaticLayer::Key::add (const juce::String& text)
+{
+    values.push_back ((std::uint32_t) text.length());
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        values.push_back ((std::uint32_t) p.getAndAdvance());
+    return *this;
+}
+
+StaticLayer::Key& StaticLayer::Key::add (float value)
+{
+    std::uint32_t bits = 0;
+    std::memcpy (&bits, &value, sizeof (bits));
+    values.push_back (bits);
+    return *this;
+}
+
+juce::Point<float> StaticLayer::devicePixelFraction (const juce::Component& owner, float physicalScale)
+{
+    // The top-level component's origin is a whole device pixel (a window's corner, or the
+    // corner of a snapshot's image); the owner's origin is found from there through every
+    // transform on the way, in floating point.
+    const auto* top = owner.getTopLevelComponent();
+    if (top == nullptr || top == &owner)
+        return {};
+
+    const auto origin = top->getLocalPoint (&owner, juce::Point<float>());
+    const auto unit = top->getLocalPoint (&owner, juce::Point<float> (1.0f, 0.0f));
+    const auto ownerToTop = unit.getDistanceFrom (origin);
+    if (! (ownerToTop > 0.0f) || ! (physicalScale > 0.0f))
+        return {};
+
+    const auto device = origin * (physicalScale / ownerToTop);
+    const auto fraction = [] (float v)
+    {
+        const auto f = v - std::floor (v);
+        // Float noise around a whole pixel counts as the whole pixel.
+        return (f < 1.0e-3f || f > 1.0f - 1.0e-3f) ? 0.0f : f;
+    };
+    return { fraction (device.x), fraction (device.y) };
+}
+
+void StaticLayer::paint (juce::Graphics& g, const juce::Component& owner, const Key& key,
+                         const std::function<void (juce::Graphics&)>& paintLayer)
+{
+    if (prepare (g, owner, key, paintLayer))
+        copyTo (g);
+}
+
+bool StaticLayer::prepare (juce::Graphics& g, const juce::Component& owner, const Key& key,
+                           const std::function<void (juce::Graphics&)>& paintLayer)
+{
+    const auto bounds = owner.getLocalBounds();
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (bounds.isEmpty() || ! (scale > 0.0f))
+        return false;
+
+    const auto fraction = devicePixelFraction (owner, scale);
+
+    if (! image.isValid() || key != shownKey || scale != shownScale || fraction != shownFraction || bounds != shownBounds)
+    {
+        const auto width = juce::jmax (1, (int) std::ceil (fraction.x + (float) bounds.getWidth() * scale));
+        const auto height = juce::jmax (1, (int) std::ceil (fraction.y + (float) bounds.getHeight() * scale));
+
+        if (image.isValid() && image.getWidth() == width && image.getHeight() == height)
+            image.clear (image.getBounds());
+        else
+            // Opaque pixels only: an RGB image is copied in as it is, with no blending per pixel.
+            image = juce::Image (juce::Image::RGB, width, height, true);
+
+        shownScale = scale;
+        shownFraction = fraction;
+        {
+            juce::Graphics layer (image);
+            layer.addTransform (toPixels());
+            paintLayer (layer);
+        }
+
+        shownKey = key;
+        shownBounds = bounds;
+        ++numRenders;
+    }
+
+    return true;
+}
+
+void StaticLayer::copyTo (juce::Graphics& g) const
+{
+    copyImageTo (g, image, {});
+}
+
+void StaticLayer::copyImageTo (juce::Graphics& g, const juce::Image& source, juce::Point<int> pixelOrigin) const
+{
+    if (! source.isValid() || ! (shownScale > 0.0f))
+        return;
+
+    // Only the part the clip leaves open is copied: a repaint of a narrow strip copies a strip.
+    const auto clip = pixelAreaOf (g.getClipBounds().toFloat()).expanded (1) - pixelOrigin;
+    const auto pixels = clip.getIntersection (source.getBounds());
+    if (pixels.isEmpty())
+        return;
+
+    // Image pixel p lands on device pixel p + the whole part of the owner's origin: a plain
+    // copy, which the renderer does row by row when the transform is a whole-pixel shift.
+    juce::Graphics::ScopedSaveState save (g);
+    g.setColour (juce::Colours::black);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    const auto origin = pixelOrigin + pixels.getPosition();
+    g.drawImageTransformed (pixels == source.getBounds() ? source : source.getClippedImage (pixels),
+                            juce::AffineTransform::translation ((float) origin.x - shownFraction.x,
+                                                                (float) origin.y - shownFraction.y)
+                                .scaled (1.0f / shownScale));
+}
+
+juce::AffineTransform StaticLayer::toPixels (juce::Point<int> pixelOrigin) const
+{
+    return juce::AffineTransform::scale (shownScale)
+        .translated (shownFraction.x - (float) pixelOrigin.x, shownFraction.y - (float) pixelOrigin.y);
+}
+
+juce::Rectangle<int> StaticLayer::pixelAreaOf (juce::Rectangle<float> local) const
+{
+    return juce::Rectangle<float> (local.getX() * shownScale + shownFraction.x, local.getY() * shownScale + shownFraction.y,
+                                   local.getWidth() * shownScale, local.getHeight() * shownScale)
+        .getSmallestIntegerContainer();
+}
+
+void StaticLayer::reset()
+{
+    image = {};
+    shownKey.clear();
+    shownScale = 0.0f;
+}
