@@ -299,7 +299,6 @@ bool ScopeComponent::updateLaneTraces (int band)
     {
         if (! lane.image.isValid() || lane.image.getWidth() != width || lane.image.getHeight() != pixels.getHeight())
             lane.image = juce::Image (juce::Image::RGB, width, pixels.getHeight(), false);
-        copyPixels (background, pixels, lane.image, {});
         drawLaneTraces (band, lane.image.getBounds());
         return true;
     }
@@ -317,32 +316,46 @@ bool ScopeComponent::updateLaneTraces (int band)
     }
 
     for (const auto& strip : strips)
-    {
-        copyPixels (background, strip + pixels.getPosition(), lane.image, strip.getPosition());
         drawLaneTraces (band, strip);
-    }
     return true;
 }
 
 void ScopeComponent::drawLaneTraces (int band, juce::Rectangle<int> strip)
 {
     auto& lane = laneTraces[(size_t) band];
+    const auto& background = staticLayer.getImage();
 
-    juce::Graphics g (lane.image);
-    g.reduceClipRegion (strip);
-    g.addTransform (staticLayer.toPixels (lane.pixels.getPosition()));
+    // JUCE's rasteriser pins the edges it clips away to the clip's side, which leaves the
+    // column at a clip edge inside a fill a level short of full. A strip inside the lane is
+    // drawn a little wider on a copy of its own, and only the strip is kept.
+    const auto whole = strip == lane.image.getBounds();
+    const auto area = whole ? strip : strip.expanded (2, 0).getIntersection (lane.image.getBounds());
+    if (! whole && (! stripImage.isValid() || stripImage.getWidth() < area.getWidth() || stripImage.getHeight() < area.getHeight()))
+        stripImage = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
 
-    // Only the points near the strip: a path's edges outside the clip still cost their share
-    // of the rasteriser's work. Two steps either side keep the ends, caps and joints out of it.
-    const auto step = traceStep (band);
-    const auto scale = staticLayer.getPixelScale();
-    const auto left = ((float) (strip.getX() + lane.pixels.getX()) - 1.0f) / scale;
-    const auto right = ((float) (strip.getRight() + lane.pixels.getX()) + 1.0f) / scale;
-    const auto x0 = traceStart (band);
-    const auto last = numPoints[(size_t) band] - 1;
-    const auto first = juce::jlimit (0, last, (int) std::floor ((left - x0) / step) - 2);
-    const auto end = juce::jlimit (0, last, (int) std::ceil ((right - x0) / step) + 2);
-    paintTraces (g, band, first, end);
+    auto& target = whole ? lane.image : stripImage;
+    copyPixels (background, area + lane.pixels.getPosition(), target, {});
+
+    {
+        juce::Graphics g (target);
+        g.reduceClipRegion (area.withZeroOrigin());
+        g.addTransform (staticLayer.toPixels (lane.pixels.getPosition() + area.getPosition()));
+
+        // Only the points near the area: a path's edges outside the clip still cost their share
+        // of the rasteriser's work. Two steps either side keep the ends, caps and joints out of it.
+        const auto step = traceStep (band);
+        const auto scale = staticLayer.getPixelScale();
+        const auto left = ((float) (area.getX() + lane.pixels.getX()) - 1.0f) / scale;
+        const auto right = ((float) (area.getRight() + lane.pixels.getX()) + 1.0f) / scale;
+        const auto x0 = traceStart (band);
+        const auto last = numPoints[(size_t) band] - 1;
+        const auto first = juce::jlimit (0, last, (int) std::floor ((left - x0) / step) - 2);
+        const auto end = juce::jlimit (0, last, (int) std::ceil ((right - x0) / step) + 2);
+        paintTraces (g, band, first, end);
+    }
+
+    if (! whole)
+        copyPixels (stripImage, (strip - area.getPosition()), lane.image, strip.getPosition());
 }
 
 void ScopeComponent::copyPixels (const juce::Image& source, juce::Rectangle<int> area, juce::Image& destination,

@@ -80,7 +80,7 @@ private:
     // Brings the lane's picture of its traces up to the present points; false when the lane
     // has no area on the device.
     bool updateLaneTraces (int band);
-    // Draws the traces into the lane's picture within a strip of its pixels.
+    // Draws the background and the traces into the lane's picture within a strip of its pixels.
     void drawLaneTraces (int band, juce::Rectangle<int> strip);
     static void copyPixels (const juce::Image& source, juce::Rectangle<int> area, juce::Image& destination,
                             juce::Point<int> at);
@@ -117,6 +117,7 @@ private:
         bool valid = false;
     };
     std::array<LaneTraces, 3> laneTraces;
+    juce::Image stripImage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScopeComponent)
 };
