@@ -55,39 +55,17 @@ void EnableScrim::paint (juce::Graphics& g)
         g.fillPath (dashed);
     }
 
-    // The detection view under the scrim repaints on every tick, and the scrim with it: the
-    // lines are laid out once per text and size, not on every paint.
-    if (laidOutText != text || laidOutBounds != getLocalBounds())
-        layOutLines();
-
-    for (size_t i = 0; i < lineGlyphs.size(); ++i)
-    {
-        const bool first = i == 0;
-        g.setColour (first ? Palette::text.withAlpha (hovered ? 1.0f : 0.85f) : ink.withAlpha (hovered ? 1.0f : 0.9f));
-        lineGlyphs[i].draw (g);
-    }
-}
-
-void EnableScrim::layOutLines()
-{
-    laidOutText = text;
-    laidOutBounds = getLocalBounds();
-    lineGlyphs.clear();
-
-    const auto bounds = laidOutBounds.toFloat();
     const auto lines = juce::StringArray::fromLines (text);
     const float lineHeight = 15.0f;
     auto area = bounds.withSizeKeepingCentre (bounds.getWidth(), lineHeight * (float) lines.size());
 
     for (int i = 0; i < lines.size(); ++i)
     {
-        // As Graphics::drawFittedText lays a line out: centred, one line, squeezed to 85 % at most.
-        const auto box = area.removeFromTop (lineHeight).toNearestInt().reduced (6, 0);
-        auto& glyphs = lineGlyphs.emplace_back();
-        if (lines[i].isNotEmpty() && ! box.isEmpty())
-            glyphs.addFittedText (wendle::theme::makeUiFont (i == 0 ? 12.0f : 10.5f, true), lines[i], (float) box.getX(),
-                                  (float) box.getY(), (float) box.getWidth(), (float) box.getHeight(),
-                                  juce::Justification::centred, 1, 0.85f);
+        const bool first = i == 0;
+        g.setFont (wendle::theme::makeUiFont (first ? 12.0f : 10.5f, true));
+        g.setColour (first ? Palette::text.withAlpha (hovered ? 1.0f : 0.85f) : ink.withAlpha (hovered ? 1.0f : 0.9f));
+        g.drawFittedText (lines[i], area.removeFromTop (lineHeight).toNearestInt().reduced (6, 0),
+                          juce::Justification::centred, 1, 0.85f);
     }
 }
 

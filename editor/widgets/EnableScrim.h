@@ -3,7 +3,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-#include <vector>
 
 // The cover over a band's detection controls while its trigger is not "Transient": the
 // detection area shows dimmed through it, its text tells that detection is off, and a click
@@ -30,16 +29,10 @@ public:
     void mouseUp (const juce::MouseEvent& event) override;
 
 private:
-    void layOutLines();
-
     juce::String text;
     juce::Colour scrimColour { 0xffff2d78 };
     bool hovered = false;
     bool pressed = false;
-
-    juce::String laidOutText;
-    juce::Rectangle<int> laidOutBounds;
-    std::vector<juce::GlyphArrangement> lineGlyphs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EnableScrim)
 };
