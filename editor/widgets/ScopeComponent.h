@@ -66,7 +66,8 @@ private:
     void paintLane (juce::Graphics& g, int band);
     // The live part of an active lane, from one point to another: level, output, an armed
     // band's threshold, flux and fires, and the gain.
-    void paintTraces (juce::Graphics& g, int band, int firstPoint, int lastPoint);
+    // Lines only within reach of rows are stroked; rows covering the lane stroke them whole.
+    void paintTraces (juce::Graphics& g, int band, int firstPoint, int lastPoint, juce::Range<float> rows);
     // The threshold's dashed line across an armed lane (a rectangle of no height).
     juce::Rectangle<float> getThresholdLine (int band) const noexcept;
     bool hasTraces (int band) const;

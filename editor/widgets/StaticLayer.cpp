@@ -98,15 +98,42 @@ void StaticLayer::copyImageTo (juce::Graphics& g, const juce::Image& source, juc
     if (! source.isValid() || ! (shownScale > 0.0f))
         return;
 
-    // Only the part the clip leaves open is copied: a repaint of a narrow strip copies a strip.
-    const auto clip = pixelAreaOf (g.getClipBounds().toFloat()).expanded (1) - pixelOrigin;
-    const auto pixels = clip.getIntersection (source.getBounds());
+    // Only the parts the clip leaves open are copied. The clip is known by its bounds and by
+    // which areas it meets, so it is cut into columns: the playhead's two narrow strips far
+    // apart are two copies of a strip each, not one of everything between them.
+    const auto bounds = g.getClipBounds();
+    constexpr int column = 8;
+    auto runStart = bounds.getX();
+    for (auto x = bounds.getX(); x < bounds.getRight(); x += column)
+    {
+        const auto band = juce::Rectangle<int> (x, bounds.getY(), juce::jmin (column, bounds.getRight() - x), bounds.getHeight());
+        const auto meets = g.getInternalContext().clipRegionIntersects (band);
+        if (! meets)
+        {
+            if (runStart < x)
+                copyPart (g, source, pixelOrigin, bounds.withLeft (runStart).withRight (x));
+            runStart = band.getRight();
+        }
+    }
+    if (runStart < bounds.getRight())
+        copyPart (g, source, pixelOrigin, bounds.withLeft (runStart));
+}
+
+void StaticLayer::copyPart (juce::Graphics& g, const juce::Image& source, juce::Point<int> pixelOrigin,
+                            juce::Rectangle<int> local) const
+{
+    juce::Graphics::ScopedSaveState save (g);
+    if (! g.reduceClipRegion (local))
+        return;
+
+    // The pixels the clip's bounds cover, and no more: the renderer cuts away whatever of the
+    // image lies outside the clip row by row, which costs more than the copy on a tall strip.
+    const auto pixels = (pixelAreaOf (g.getClipBounds().toFloat()) - pixelOrigin).getIntersection (source.getBounds());
     if (pixels.isEmpty())
         return;
 
     // Image pixel p lands on device pixel p + the whole part of the owner's origin: a plain
     // copy, which the renderer does row by row when the transform is a whole-pixel shift.
-    juce::Graphics::ScopedSaveState save (g);
     g.setColour (juce::Colours::black);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     const auto origin = pixelOrigin + pixels.getPosition();

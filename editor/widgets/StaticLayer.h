@@ -86,6 +86,10 @@ public:
     static juce::Point<float> devicePixelFraction (const juce::Component& owner, float physicalScale);
 
 private:
+    // Copies the image into g within a local rectangle (and g's clip).
+    void copyPart (juce::Graphics& g, const juce::Image& source, juce::Point<int> pixelOrigin,
+                   juce::Rectangle<int> local) const;
+
     juce::Image image;
     Key shownKey;
     float shownScale = 0.0f;
