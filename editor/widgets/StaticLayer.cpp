@@ -1,5 +1,7 @@
 #include "editor/widgets/StaticLayer.h"
 
+#include <algorithm>
+#include <tuple>
 #include <cmath>
 #include <cstring>
 
@@ -83,14 +85,131 @@ bool StaticLayer::prepare (juce::Graphics& g, const juce::Component& owner, cons
         shownKey = key;
         shownBounds = bounds;
         ++numRenders;
+        planRowFills();
     }
 
     return true;
 }
 
+void StaticLayer::planRowFills()
+{
+    // A picture made of few rectangles of one colour each (backgrounds, grid lines, a gradient
+    // from top to bottom) is filled rectangle by rectangle rather than copied: a fill costs
+    // half of a copy. Each row is cut into runs of one colour, runs that repeat down the rows
+    // make one rectangle; small ones (an antialiased edge, a colour per row) are copied, as
+    // columns. A picture with too many pieces (text, curves) is copied whole.
+    constexpr int maxRunsPerRow = 48;
+    constexpr int smallestFill = 4;
+
+    rowFills.clear();
+    rowCopies.clear();
+    planned = false;
+
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    const auto maxPieces = 3 * pixels.height + 64;
+    std::vector<Fill> open, next, done;
+
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        next.clear();
+        int runs = 0;
+        for (int x = 0; x < pixels.width; ++runs)
+        {
+            const auto colour = pixels.getPixelColour (x, y);
+            auto end = x + 1;
+            while (end < pixels.width && pixels.getPixelColour (end, y) == colour)
+                ++end;
+
+            if (runs >= maxRunsPerRow)
+                return;
+
+            // The run grows the rectangle of the row above that has its place and colour.
+            const juce::Rectangle<int> run (x, y, end - x, 1);
+            auto above = std::find_if (open.begin(), open.end(), [&] (const Fill& f)
+            {
+                return f.area.getX() == run.getX() && f.area.getWidth() == run.getWidth() && f.colour == colour;
+            });
+            if (above != open.end())
+            {
+                above->area.setBottom (y + 1);
+                next.push_back (*above);
+                open.erase (above);
+            }
+            else
+            {
+                next.push_back ({ run, colour });
+            }
+            x = end;
+        }
+
+        done.insert (done.end(), open.begin(), open.end());
+        open.swap (next);
+        if ((int) done.size() > 4 * maxPieces)
+            return;
+    }
+    done.insert (done.end(), open.begin(), open.end());
+
+    // Small pieces are copied; those in one column, row under row, as one copy.
+    std::vector<juce::Rectangle<int>> small;
+    for (const auto& piece : done)
+    {
+        if (piece.area.getWidth() * piece.area.getHeight() >= smallestFill * smallestFill
+            || piece.area.getWidth() >= smallestFill)
+            rowFills.push_back (piece);
+        else
+            small.push_back (piece.area);
+    }
+
+    std::sort (small.begin(), small.end(), [] (const auto& a, const auto& b)
+    {
+        return std::make_tuple (a.getX(), a.getWidth(), a.getY()) < std::make_tuple (b.getX(), b.getWidth(), b.getY());
+    });
+    for (const auto& piece : small)
+    {
+        if (! rowCopies.empty() && rowCopies.back().getX() == piece.getX() && rowCopies.back().getWidth() == piece.getWidth()
+            && rowCopies.back().getBottom() == piece.getY())
+            rowCopies.back().setBottom (piece.getBottom());
+        else
+            rowCopies.push_back (piece);
+    }
+
+    if ((int) (rowFills.size() + rowCopies.size()) > maxPieces)
+    {
+        rowFills.clear();
+        rowCopies.clear();
+        return;
+    }
+    planned = true;
+}
+
 void StaticLayer::copyTo (juce::Graphics& g) const
 {
-    copyImageTo (g, image, {});
+    if (! planned)
+    {
+        copyImageTo (g, image, {});
+        return;
+    }
+
+    // In the image's own pixels: the transform left is a whole-pixel shift.
+    juce::Graphics::ScopedSaveState save (g);
+    const auto clip = pixelAreaOf (g.getClipBounds().toFloat());
+    g.addTransform (juce::AffineTransform::translation (-shownFraction.x, -shownFraction.y).scaled (1.0f / shownScale));
+
+    for (const auto& fill : rowFills)
+        if (fill.area.intersects (clip))
+        {
+            g.setColour (fill.colour);
+            g.fillRect (fill.area);
+        }
+
+    if (rowCopies.empty())
+        return;
+
+    g.setColour (juce::Colours::black);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    for (const auto& copy : rowCopies)
+        if (copy.intersects (clip))
+            g.drawImageAt (image.getClippedImage (copy), copy.getX(), copy.getY());
 }
 
 void StaticLayer::copyImageTo (juce::Graphics& g, const juce::Image& source, juce::Point<int> pixelOrigin) const
@@ -159,6 +278,7 @@ juce::Rectangle<int> StaticLayer::pixelAreaOf (juce::Rectangle<float> local) con
 void StaticLayer::reset()
 {
     image = {};
+    planned = false;
     shownKey.clear();
     shownScale = 0.0f;
 }

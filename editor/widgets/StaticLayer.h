@@ -90,6 +90,19 @@ private:
     void copyPart (juce::Graphics& g, const juce::Image& source, juce::Point<int> pixelOrigin,
                    juce::Rectangle<int> local) const;
 
+    // The picture as rectangles of one colour and small parts to copy, when it is made of few
+    // of them; in the image's pixels.
+    void planRowFills();
+
+    struct Fill
+    {
+        juce::Rectangle<int> area;
+        juce::Colour colour;
+    };
+    std::vector<Fill> rowFills;
+    std::vector<juce::Rectangle<int>> rowCopies;
+    bool planned = false;
+
     juce::Image image;
     Key shownKey;
     float shownScale = 0.0f;

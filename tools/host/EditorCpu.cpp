@@ -42,8 +42,6 @@ namespace wendle::host
         const auto played = runWithEditorOpen (plugin, playHead, routing, input, sidechain, request.session,
                                                [&] (const OpenEditor& open)
                                                {
-                                                   // The first whole paints at the new size are not what an
-                                                   // open editor costs.
                                                    runMessageLoopFor (request.settleSeconds * 1000.0);
 
                                                    const auto wallStart = juce::Time::getMillisecondCounterHiRes();

@@ -11,7 +11,10 @@ namespace wendle::host
     {
         EditorSession session;
         double seconds = 8.0;       // measured time
-        double settleSeconds = 1.0; // time after the editor opened and took its size, not measured
+        // Time after the editor opened and took its size, not measured: the whole-window paints
+        // at the new size and the scope filling its first screen of history are not what an
+        // open editor costs.
+        double settleSeconds = 3.0;
     };
 
     // Shares of one core over a stretch of wall-clock time.

@@ -43,7 +43,7 @@ under xvfb-run when there is none). The plug-in runs with a temporary home folde
 settings hold only the theme (default dark), so your own settings are neither used nor changed.
 --width asks the editor for W x round(W * 662 / 1020); --band sets the band the editor opens on
 (the plug-in shows the low or high band only while that band is active).
-cpu opens the editor as snapshot does and, after a second to settle, measures for S seconds
+cpu opens the editor as snapshot does and, after three seconds to settle, measures for S seconds
 (default 8) the CPU the whole process and its message thread use, each as a share of one core.
 
 PARAM is a parameter ID (wendle_depth_mid) or the name the host shows (Depth (Mid)).
