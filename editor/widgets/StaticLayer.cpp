@@ -190,7 +190,10 @@ void StaticLayer::copyTo (juce::Graphics& g) const
         return;
     }
 
-    // In the image's own pixels: the transform left is a whole-pixel shift.
+    // In the image's own pixels: the transform left is a whole-pixel shift, up to float
+    // rounding. The rectangles are filled as float ones, which the renderer places to 1/256 of
+    // a pixel: a whole-number one, transformed, would take in the next row for being a hair
+    // above it.
     juce::Graphics::ScopedSaveState save (g);
     const auto clip = pixelAreaOf (g.getClipBounds().toFloat());
     g.addTransform (juce::AffineTransform::translation (-shownFraction.x, -shownFraction.y).scaled (1.0f / shownScale));
@@ -199,7 +202,7 @@ void StaticLayer::copyTo (juce::Graphics& g) const
         if (fill.area.intersects (clip))
         {
             g.setColour (fill.colour);
-            g.fillRect (fill.area);
+            g.fillRect (fill.area.toFloat());
         }
 
     if (rowCopies.empty())

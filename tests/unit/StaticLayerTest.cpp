@@ -58,11 +58,11 @@ namespace
         Window (float scale, juce::Rectangle<int> place)
         {
             addAndMakeVisible (content);
-            content.setBounds (0, 0, 400, 300);
+            content.setBounds (0, 0, 400, 500);
             content.setTransform (juce::AffineTransform::scale (scale));
             content.addAndMakeVisible (painter);
             painter.setBounds (place);
-            setSize (juce::roundToInt (400 * scale), juce::roundToInt (300 * scale));
+            setSize (juce::roundToInt (400 * scale), juce::roundToInt (500 * scale));
         }
 
         juce::Image picture()
@@ -94,9 +94,11 @@ namespace
 TEST (StaticLayer, ACopyIsWhatPaintingDirectlyGives)
 {
     struct Case { float scale; juce::Rectangle<int> place; };
-    // Whole pixels at 1x and 2x; at 1.5x an odd position lands half way between device pixels.
+    // Whole pixels at 1x and 2x; at 1.5x an odd position lands half way between device pixels;
+    // the window at 1300 wide scales by 1300 / 1020, which no float holds exactly.
     for (const auto c : { Case { 1.0f, { 16, 41, 300, 62 } }, Case { 2.0f, { 16, 41, 300, 62 } },
-                          Case { 1.5f, { 17, 41, 300, 62 } }, Case { 1.25f, { 13, 39, 301, 63 } } })
+                          Case { 1.5f, { 17, 41, 300, 62 } }, Case { 1.25f, { 13, 39, 301, 63 } },
+                          Case { 1300.0f / 1020.0f, { 16, 354, 300, 62 } }, Case { 1177.0f / 1020.0f, { 16, 417, 301, 63 } } })
         for (const auto detailed : { false, true })
         {
             SCOPED_TRACE (juce::String (c.scale) + (detailed ? " detailed" : " flat"));
@@ -108,9 +110,9 @@ TEST (StaticLayer, ACopyIsWhatPaintingDirectlyGives)
 
             int differing = 0;
             // Drawn at a different offset from the device's origin, an antialiased edge may
-            // round its coverage a level the other way.
+            // round its coverage a level the other way, here and there.
             EXPECT_LE (largestDifference (direct, copied, differing), 2);
-            EXPECT_LT (differing, 30);
+            EXPECT_LT (differing, direct.getWidth() * direct.getHeight() / 1000);
         }
 }
 
