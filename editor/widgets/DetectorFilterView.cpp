@@ -478,36 +478,46 @@ void DetectorFilterView::paintSpectrum (juce::Graphics& g, juce::Rectangle<float
 
     const auto labelFont = wendle::theme::makeUiFont (9.0f, true);
 
-    // The live spectrum, one point per pixel column.
-    spectrumPath.clear();
-    const auto columns = columnLevels.size();
+    // The live spectrum, one point per pixel column. Inside the band and either side of it
+    // the spectrum is filled apart, each part cut from it where it shows (its cut sides out of
+    // sight): the rasteriser walks all of a shape's edges, also those the clip leaves out.
+    const auto columns = (int) columnLevels.size();
     if (columns > 0)
     {
-        spectrumPath.startNewSubPath (area.getX(), area.getBottom());
-        for (size_t c = 0; c < columns; ++c)
-            spectrumPath.lineTo (area.getX() + (float) c + 0.5f, area.getBottom() - area.getHeight() * columnLevels[c]);
-        spectrumPath.lineTo (area.getRight(), area.getBottom());
-        spectrumPath.closeSubPath();
-
-        const auto spectrumColour = Palette::scopeInput.withAlpha (0.85f);
-        const auto inBand = bandRect.toNearestInt();
+        const auto bounds = getLocalBounds();
+        const auto fillPart = [&] (juce::Rectangle<int> clip, std::initializer_list<juce::Colour> colours)
         {
+            clip = clip.getIntersection (bounds);
+            if (clip.isEmpty())
+                return;
+
+            const auto first = juce::jlimit (0, columns - 1, (int) std::floor ((float) clip.getX() - area.getX()) - 2);
+            const auto last = juce::jlimit (0, columns - 1, (int) std::ceil ((float) clip.getRight() - area.getX()) + 2);
+            spectrumPath.clear();
+            spectrumPath.startNewSubPath (first == 0 ? area.getX() : area.getX() + (float) first + 0.5f, area.getBottom());
+            for (int c = first; c <= last; ++c)
+                spectrumPath.lineTo (area.getX() + (float) c + 0.5f, area.getBottom() - area.getHeight() * columnLevels[(size_t) c]);
+            spectrumPath.lineTo (last == columns - 1 ? area.getRight() : area.getX() + (float) last + 0.5f, area.getBottom());
+            spectrumPath.closeSubPath();
+
             juce::Graphics::ScopedSaveState save (g);
-            g.excludeClipRegion (inBand);
-            g.setColour (spectrumColour);
-            g.fillPath (spectrumPath);
-        }
+            g.reduceClipRegion (clip);
+            for (const auto colour : colours)
+            {
+                g.setColour (colour);
+                g.fillPath (spectrumPath);
+            }
+        };
 
         // The band's tint lies over the spectrum, and the picture under it already holds the
-        // tint: inside the band the spectrum takes the colour it has under the tint.
-        juce::Graphics::ScopedSaveState save (g);
-        g.reduceClipRegion (inBand);
-        g.setColour (Palette::scopeInput.overlaidWith (getBandTint()).withAlpha (spectrumColour.getFloatAlpha()));
-        g.fillPath (spectrumPath);
-
-        // Inside the band the spectrum takes the band colour: the part the detector listens to.
-        g.setColour (bandColour.withAlpha (0.7f));
-        g.fillPath (spectrumPath);
+        // tint: inside the band the spectrum takes the colour it has under the tint, then the
+        // band colour over that, for the part the detector listens to.
+        const auto spectrumColour = Palette::scopeInput.withAlpha (0.85f);
+        const auto underTint = Palette::scopeInput.overlaidWith (getBandTint()).withAlpha (spectrumColour.getFloatAlpha());
+        const auto inBand = bandRect.toNearestInt();
+        fillPart (bounds.withRight (inBand.getX()), { spectrumColour });
+        fillPart (inBand, { underTint, bandColour.withAlpha (0.7f) });
+        fillPart (bounds.withLeft (inBand.getRight()), { spectrumColour });
     }
 
     const auto edges = getBandXRange();

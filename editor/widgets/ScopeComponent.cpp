@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace
 {
@@ -280,11 +279,9 @@ void ScopeComponent::paint (juce::Graphics& g)
         if (traced[(size_t) b])
         {
             const auto& lane = laneTraces[(size_t) b];
-            {
-                juce::Graphics::ScopedSaveState save (g);
-                g.reduceClipRegion (getTraceBounds (b));
-                staticLayer.copyImageTo (g, lane.image, lane.pixels.getPosition());
-            }
+            juce::Graphics::ScopedSaveState save (g);
+            g.reduceClipRegion (getTraceBounds (b));
+            staticLayer.copyImageTo (g, lane.image, lane.pixels.getPosition());
         }
 }
 
@@ -365,19 +362,16 @@ bool ScopeComponent::updateLaneTraces (int band)
     }
 
     shiftLeft (lane.image, wholeShift);
-    std::vector<juce::Rectangle<int>> strips { { width - wholeShift - margin, 0, wholeShift + margin, pixels.getHeight() },
-                                               { 0, 0, margin, pixels.getHeight() } };
+    drawLaneTraces (band, { width - wholeShift - margin, 0, wholeShift + margin, pixels.getHeight() });
+    drawLaneTraces (band, { 0, 0, margin, pixels.getHeight() });
 
     // An armed lane's threshold dashes stand still while the traces move: the rows they cross
     // are drawn again across the whole lane.
     if (armed)
     {
         const auto dashes = staticLayer.pixelAreaOf (getThresholdLine (band).expanded (0.0f, 1.0f)) - pixels.getPosition();
-        strips.push_back (dashes.withX (0).withWidth (width).getIntersection (lane.image.getBounds()));
+        drawLaneTraces (band, dashes.withX (0).withWidth (width).getIntersection (lane.image.getBounds()));
     }
-
-    for (const auto& strip : strips)
-        drawLaneTraces (band, strip);
     return true;
 }
 

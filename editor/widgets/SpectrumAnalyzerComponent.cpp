@@ -459,48 +459,63 @@ void SpectrumAnalyzerComponent::paint (juce::Graphics& g)
         }
     });
 
-    const float halfHeight = h * 0.5f;
-    spectrumPath.clear();
-    for (int side = 0; side < 2; ++side)
+    // The spectrum line, or the part of it between two x positions: points within two steps
+    // of them, so that the ends of the cut line (its caps) lie outside, and the joints inside
+    // are the whole line's.
+    const auto strokeSpectrum = [this, w, h, centreY, scale] (float fromX, float toX)
     {
-        const float direction = side == 0 ? -1.0f : 1.0f;
-        for (int point = 0; point < numDisplayPoints; ++point)
+        const float step = w / (float) (numDisplayPoints - 1);
+        const auto first = juce::jlimit (0, numDisplayPoints - 1, (int) std::floor (fromX / step) - 2);
+        const auto last = juce::jlimit (0, numDisplayPoints - 1, (int) std::ceil (toX / step) + 2);
+        const float halfHeight = h * 0.5f;
+        spectrumPath.clear();
+        for (int side = 0; side < 2; ++side)
         {
-            const float x = (float) point / (float) (numDisplayPoints - 1) * w;
-            const float y = centreY + direction * scopeData[(size_t) point] * halfHeight;
-            if (point == 0)
-                spectrumPath.startNewSubPath (x, y);
-            else
-                spectrumPath.lineTo (x, y);
+            const float direction = side == 0 ? -1.0f : 1.0f;
+            for (int point = first; point <= last; ++point)
+            {
+                const float x = (float) point / (float) (numDisplayPoints - 1) * w;
+                const float y = centreY + direction * scopeData[(size_t) point] * halfHeight;
+                if (point == first)
+                    spectrumPath.startNewSubPath (x, y);
+                else
+                    spectrumPath.lineTo (x, y);
+            }
         }
-    }
-    juce::PathStrokeType (lineWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
-        .createStrokedPath (spectrumStroke, spectrumPath, {}, scale);
+        juce::PathStrokeType (lineWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+            .createStrokedPath (spectrumStroke, spectrumPath, {}, scale);
+        return spectrumStroke;
+    };
 
-    if (! region.shown)
+    // The band's gradient lies over the spectrum: inside the band the line takes the colour it
+    // has once the gradient is laid over it, row by row. Inside and either side of the band the
+    // line is filled apart, each part cut from the line where it shows: the rasteriser walks all
+    // of a shape's edges, also those the clip leaves out.
+    const auto inside = juce::Rectangle<float>::leftTopRightBottom (region.left, 0.0f, region.right, h)
+                            .getSmallestIntegerContainer();
+    const auto bounds = getLocalBounds();
+    if (! region.shown || ! inside.intersects (bounds))
     {
         g.setColour (strong);
-        g.fillPath (spectrumStroke);
+        g.fillPath (strokeSpectrum (0.0f, w));
     }
     else
     {
-        // The band's gradient lies over the spectrum: inside the band the line takes the colour
-        // it has once the gradient is laid over it, row by row.
-        const auto inside = juce::Rectangle<float>::leftTopRightBottom (region.left, 0.0f, region.right, h)
-                                .getSmallestIntegerContainer();
+        const auto part = [&] (juce::Rectangle<int> area, const juce::FillType& fill)
         {
+            area = area.getIntersection (bounds);
+            if (area.isEmpty())
+                return;
             juce::Graphics::ScopedSaveState save (g);
-            g.excludeClipRegion (inside);
-            g.setColour (strong);
-            g.fillPath (spectrumStroke);
-        }
-        {
-            juce::Graphics::ScopedSaveState save (g);
-            g.reduceClipRegion (inside);
-            g.setGradientFill (juce::ColourGradient (strong.overlaidWith (region.colour.withAlpha (0.0f)), 0.0f, 0.0f,
-                                                     strong.overlaidWith (region.colour.withAlpha (0.2f)), 0.0f, h, false));
-            g.fillPath (spectrumStroke);
-        }
+            g.reduceClipRegion (area);
+            g.setFillType (fill);
+            g.fillPath (strokeSpectrum ((float) area.getX(), (float) area.getRight()));
+        };
+
+        part (bounds.withRight (inside.getX()), strong);
+        part (inside, juce::ColourGradient (strong.overlaidWith (region.colour.withAlpha (0.0f)), 0.0f, 0.0f,
+                                            strong.overlaidWith (region.colour.withAlpha (0.2f)), 0.0f, h, false));
+        part (bounds.withLeft (inside.getRight()), strong);
     }
 
     if (parameters == nullptr)
