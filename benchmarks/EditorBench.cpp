@@ -3,14 +3,17 @@
 //   ms_per_frame     CPU milliseconds for one paint
 //   share_of_frame   that time as a share of one 30 Hz frame (33.3 ms)
 // EditorFullRepaint paints the whole window at the given width (content scaled by its
-// transform, as a host shows it). EditorTick runs one 30 Hz refresh and paints what a tick
-// repaints while only the scope, the playhead and the lamps change: the scope strip, the strips
-// under the curve editor's old and new playhead, and the armed band's detector view and lamp,
-// each at the window's scale.
+// transform, as a host shows it). EditorTick runs one 30 Hz refresh of the window and of the
+// analyser (whose own timer runs at the same rate) after a tick's worth of audio, and paints
+// what they asked to repaint, as the window's peer does: only those areas, at the window's
+// scale. dirty_share is that area as a share of the window's. With the high band armed and
+// edited, the scope's three lanes, the analyser, the detector view and the curve editor's
+// playhead strips all move.
 
 #include <benchmark/benchmark.h>
 
 #include "tests/support/EditorFixture.h"
+#include "tests/support/RepaintRecorder.h"
 
 #include <memory>
 
@@ -73,42 +76,39 @@ static void EditorTick (benchmark::State& state)
     const auto width = (int) state.range (0);
     auto fixture = makeLiveEditor (width);
     auto& editor = *fixture->getEditor();
-    const auto scale = editor.getContentScale();
-
-    auto imageFor = [scale] (juce::Component& c)
-    {
-        return juce::Image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale) + 1,
-                            juce::roundToInt ((float) c.getHeight() * scale) + 1, true);
-    };
     // The armed high band is edited, so its detector view is live as well.
     editor.selectBand (2);
-    auto& curve = editor.getCurveEditor();
-    auto& detector = editor.getBandRow().getDetectorView();
-    auto& lamp = editor.getBandRow().getTriggerLamp();
-    auto scopeImage = imageFor (editor.getScope());
-    auto curveImage = imageFor (curve);
-    auto detectorImage = imageFor (detector);
-    auto lampImage = imageFor (lamp);
 
-    double seconds = 0.0;
+    auto& recorder = RepaintRecorder::attachTo (editor);
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    paintInto (image, editor, 1.0f);
+    recorder.take();
+
+    double seconds = 0.0, dirty = 0.0;
     int frames = 0;
     for (auto _ : state)
     {
         // One tick's worth of audio arrives between frames, outside the timing.
         state.PauseTiming();
-        fixture->play (1.0 / 30.0, false);
+        fixture->play (1.0 / 30.0, false, false);
         state.ResumeTiming();
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
-        const auto playheadBefore = curve.getPlayheadArea();
         editor.refreshNow();
-        paintInto (scopeImage, editor.getScope(), scale);
-        paintInto (curveImage, curve, scale, playheadBefore.getUnion (curve.getPlayheadArea()));
-        paintInto (detectorImage, detector, scale);
-        paintInto (lampImage, lamp, scale);
+        editor.getAnalyser().refreshFromFifo();
+        const auto areas = recorder.take();
+        {
+            juce::Graphics g (image);
+            g.reduceClipRegion (areas);
+            editor.paintEntireComponent (g, true);
+        }
         seconds += (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
         ++frames;
+
+        for (const auto& r : areas)
+            dirty += (double) r.getWidth() * r.getHeight();
     }
     report (state, seconds, frames);
+    state.counters["dirty_share"] = dirty / juce::jmax (1, frames) / ((double) editor.getWidth() * editor.getHeight());
 }
-BENCHMARK (EditorTick)->Arg (1020)->Arg (2040)->Unit (benchmark::kMillisecond)->Iterations (60);
+BENCHMARK (EditorTick)->Arg (1020)->Arg (2040)->Unit (benchmark::kMillisecond)->Iterations (120);

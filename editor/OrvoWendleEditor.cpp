@@ -47,6 +47,10 @@ OrvoWendleEditor::OrvoWendleEditor (OrvoWendleProcessor& p)
     lookAndFeel.setPaletteColours();
     setLookAndFeel (&lookAndFeel);
 
+    // The window paints every pixel it covers (the margins here, the rest in the content panel),
+    // so the host's wrapper need not fill behind it on every repaint.
+    setOpaque (true);
+
     content.layoutContent = [this] { layoutContent(); };
     content.paintContent = [this] (juce::Graphics& g) { paintContent (g); };
     addAndMakeVisible (content);

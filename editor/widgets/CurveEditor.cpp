@@ -488,25 +488,41 @@ juce::Colour CurveEditor::getLineColour() const
 
 void CurveEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (Palette::panel);
-
     const auto area = getPlotArea();
     const auto bandFill = wendle::theme::bandColour (band);
     const auto line = getLineColour();
 
     numShownPoints = model.copyPoints (shownPoints);
 
-    paintGrid (g, area);
-    // Under the curve, so a line that runs through a corner stays in view.
-    paintRate (g, area, line);
-    paintReadout (g, area);
+    // Everything under the playhead is kept as a picture: the playhead's strips, repainted on
+    // every tick, copy it and draw only the playhead and the points over it.
+    const auto segmentShown = ! stepPreview && hoveredSegment >= 0 && draggedPoint < 0;
+    layerKey.clear();
+    layerKey.add (Palette::panel).add (Palette::grid).add (Palette::textMuted).add (Palette::highlight).add (bandFill)
+        .add (getGridDivisions()).add (getRateText()).add (getRateCaption()).add (getReadoutText())
+        .add (stepPreview).add (stepFits).add (segmentShown).add (segmentShown ? hoveredSegment : -1).add (playerBinding != nullptr)
+        .add (numShownPoints);
+    if (stepPreview)
+        layerKey.add (hoverPosition.x).add (hoverPosition.y);
+    for (int i = 0; i < numShownPoints; ++i)
+        layerKey.add (shownPoints[(size_t) i].x).add (shownPoints[(size_t) i].y).add (shownPoints[(size_t) i].c);
 
-    if (stepPreview && stepFits)
-        paintStepPreview (g, area, line);
-    else if (hoveredSegment >= 0 && draggedPoint < 0)
-        paintHoveredSegment (g, area, bandFill, line);
+    staticLayer.paint (g, *this, layerKey, [&] (juce::Graphics& layer)
+    {
+        layer.fillAll (Palette::panel);
+        paintGrid (layer, area);
+        // Under the curve, so a line that runs through a corner stays in view.
+        paintRate (layer, area, line);
+        paintReadout (layer, area);
 
-    paintCurve (g, area, bandFill, line);
+        if (stepPreview && stepFits)
+            paintStepPreview (layer, area, line);
+        else if (segmentShown)
+            paintHoveredSegment (layer, area, bandFill, line);
+
+        paintCurve (layer, area, bandFill, line);
+    });
+
     paintPlayhead (g, area);
     paintPoints (g, line);
 
@@ -667,12 +683,17 @@ void CurveEditor::paintPlayhead (juce::Graphics& g, juce::Rectangle<float> area)
 void CurveEditor::paintPoints (juce::Graphics& g, juce::Colour line) const
 {
     const auto fill = wendle::theme::ensureContrast (Palette::handleFill, Palette::panel, wendle::theme::accentContrast);
+    // The playhead's strips are repainted on every tick: a point they do not reach is not
+    // drawn, which spares the stroking of its outline.
+    const auto clip = g.getClipBounds().toFloat();
 
     for (int i = 0; i < numShownPoints; ++i)
     {
         const auto& p = shownPoints[(size_t) i];
         const auto centre = toScreen (p.x, p.y);
         const auto active = i == hoveredPoint || i == draggedPoint;
+        if (! clip.intersects (juce::Rectangle<float> (hoverRingDiameter + 2.0f, hoverRingDiameter + 2.0f).withCentre (centre)))
+            continue;
 
         if (active)
         {

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "editor/widgets/CurveModel.h"
+#include "editor/widgets/StaticLayer.h"
 
 class OrvoWendleProcessor;
 
@@ -163,6 +164,8 @@ private:
     juce::Path segmentLine;
     std::array<CurvePoint, curvePointCount> shownPoints {};
     int numShownPoints = 0;
+    StaticLayer staticLayer;
+    StaticLayer::Key layerKey;
     juce::Font readoutFont;
     juce::Font rateCaptionFont;
     juce::Font rateFont;

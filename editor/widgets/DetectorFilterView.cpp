@@ -7,6 +7,7 @@
 #include "processor/OrvoWendleProcessor.h"
 #include "processor/ParameterLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -277,11 +278,28 @@ void DetectorFilterView::tick()
 
     mapColumnsToBins();
 
+    previousLevels.assign (columnLevels.begin(), columnLevels.end());
     const int before = ringWrite;
     drainFifos();
     updateSpectrum (ringWrite != before);
-    pushFluxColumn();
-    repaint();
+    const bool fluxMoved = pushFluxColumn();
+
+    // What the tick can change without a mouse event: the traces, and the band, the threshold
+    // and the notice through the parameters. Each part is repainted only when it changed, so
+    // a silent input or a detector that is off draws nothing new.
+    const auto edges = getBandXRange();
+    const ShownState state { edges.getStart(), edges.getEnd(), getThresholdY(), sidechainMissing };
+    if (! (state == requestedState))
+    {
+        requestedState = state;
+        repaint();
+        return;
+    }
+
+    if (columnLevels != previousLevels)
+        repaint (spectrumArea.getSmallestIntegerContainer());
+    if (fluxMoved)
+        repaint (fluxArea.getSmallestIntegerContainer());
 }
 
 void DetectorFilterView::drainFifos()
@@ -369,7 +387,7 @@ void DetectorFilterView::updateSpectrum (bool haveNewSamples)
     }
 }
 
-void DetectorFilterView::pushFluxColumn()
+bool DetectorFilterView::pushFluxColumn()
 {
     const auto meters = processor.engine.getDetectorMeterSnapshot (band);
 
@@ -390,15 +408,48 @@ void DetectorFilterView::pushFluxColumn()
         column.rearm = meters.rearmLevel / mean;
     }
 
+    // The strip scrolls by one column: its picture stays the same only while every column is
+    // the same as the new one (a detector that is off, or a steady flux).
+    const bool moved = ! std::all_of (history.begin(), history.end(), [&column] (const FluxColumn& c) { return c == column; });
+
     history[(size_t) historyWrite] = column;
     historyWrite = (historyWrite + 1) % historyLength;
+    return moved;
 }
 
 //==============================================================================
 void DetectorFilterView::paint (juce::Graphics& g)
 {
-    g.fillAll (Palette::panel);
-    paintSpectrum (g);
+    const auto edges = getBandXRange();
+    const auto bandRect = juce::Rectangle<float> (edges.getStart(), spectrumArea.getY(), edges.getLength(), spectrumArea.getHeight());
+    const auto tint = getBandTint();
+
+    // Under the live traces: the background, the grid lines and the band's tint, which move
+    // only with the band's parameters, its colour and the size.
+    layerKey.clear();
+    layerKey.add (Palette::panel).add (Palette::grid).add (tint).add (bandRect).add (spectrumArea).add (fluxArea);
+    staticLayer.paint (g, *this, layerKey, [&] (juce::Graphics& layer)
+    {
+        layer.fillAll (Palette::panel);
+        if (! spectrumArea.isEmpty())
+        {
+            layer.setColour (Palette::grid);
+            for (const float hz : gridFrequencies)
+                layer.fillRect (std::round (xForFrequency (hz)), spectrumArea.getY(), 1.0f, spectrumArea.getHeight());
+
+            layer.setColour (tint);
+            layer.fillRect (bandRect);
+        }
+
+        if (fluxArea.getWidth() > 0.0f)
+        {
+            layer.setColour (Palette::grid);
+            for (const float ratio : fluxGridRatios)
+                layer.fillRect (fluxArea.getX(), std::round (fluxY (ratio)), fluxArea.getWidth(), 1.0f);
+        }
+    });
+
+    paintSpectrum (g, bandRect);
 
     if (fluxArea.getWidth() > 0.0f)
     {
@@ -408,53 +459,68 @@ void DetectorFilterView::paint (juce::Graphics& g)
     }
 }
 
-void DetectorFilterView::paintSpectrum (juce::Graphics& g) const
+juce::Colour DetectorFilterView::getBandTint() const
+{
+    const bool bandActive = hoverTarget == Target::band || dragTarget == Target::band;
+    return bandColour.withAlpha (bandActive ? 0.26f : 0.17f);
+}
+
+float DetectorFilterView::fluxY (float ratio) const noexcept
+{
+    return fluxArea.getBottom() - fluxArea.getHeight() * fluxRatioToProportion (ratio);
+}
+
+void DetectorFilterView::paintSpectrum (juce::Graphics& g, juce::Rectangle<float> bandRect) const
 {
     const auto area = spectrumArea;
     if (area.isEmpty())
         return;
 
     const auto labelFont = wendle::theme::makeUiFont (9.0f, true);
-    g.setFont (labelFont);
 
-    for (const float hz : gridFrequencies)
-    {
-        const float x = std::round (xForFrequency (hz));
-        g.setColour (Palette::grid);
-        g.fillRect (x, area.getY(), 1.0f, area.getHeight());
-
-    }
-
-    // The live spectrum, one point per pixel column.
-    spectrumPath.clear();
-    const auto columns = columnLevels.size();
+    // The live spectrum, one point per pixel column. Inside the band and either side of it
+    // the spectrum is filled apart, each part cut from it where it shows (its cut sides out of
+    // sight): the rasteriser walks all of a shape's edges, also those the clip leaves out.
+    const auto columns = (int) columnLevels.size();
     if (columns > 0)
     {
-        spectrumPath.startNewSubPath (area.getX(), area.getBottom());
-        for (size_t c = 0; c < columns; ++c)
-            spectrumPath.lineTo (area.getX() + (float) c + 0.5f, area.getBottom() - area.getHeight() * columnLevels[c]);
-        spectrumPath.lineTo (area.getRight(), area.getBottom());
-        spectrumPath.closeSubPath();
+        const auto bounds = getLocalBounds();
+        const auto fillPart = [&] (juce::Rectangle<int> clip, std::initializer_list<juce::Colour> colours)
+        {
+            clip = clip.getIntersection (bounds);
+            if (clip.isEmpty())
+                return;
 
-        g.setColour (Palette::scopeInput.withAlpha (0.85f));
-        g.fillPath (spectrumPath);
+            const auto first = juce::jlimit (0, columns - 1, (int) std::floor ((float) clip.getX() - area.getX()) - 2);
+            const auto last = juce::jlimit (0, columns - 1, (int) std::ceil ((float) clip.getRight() - area.getX()) + 2);
+            spectrumPath.clear();
+            spectrumPath.startNewSubPath (first == 0 ? area.getX() : area.getX() + (float) first + 0.5f, area.getBottom());
+            for (int c = first; c <= last; ++c)
+                spectrumPath.lineTo (area.getX() + (float) c + 0.5f, area.getBottom() - area.getHeight() * columnLevels[(size_t) c]);
+            spectrumPath.lineTo (last == columns - 1 ? area.getRight() : area.getX() + (float) last + 0.5f, area.getBottom());
+            spectrumPath.closeSubPath();
+
+            juce::Graphics::ScopedSaveState save (g);
+            g.reduceClipRegion (clip);
+            for (const auto colour : colours)
+            {
+                g.setColour (colour);
+                g.fillPath (spectrumPath);
+            }
+        };
+
+        // The band's tint lies over the spectrum, and the picture under it already holds the
+        // tint: inside the band the spectrum takes the colour it has under the tint, then the
+        // band colour over that, for the part the detector listens to.
+        const auto spectrumColour = Palette::scopeInput.withAlpha (0.85f);
+        const auto underTint = Palette::scopeInput.overlaidWith (getBandTint()).withAlpha (spectrumColour.getFloatAlpha());
+        const auto inBand = bandRect.toNearestInt();
+        fillPart (bounds.withRight (inBand.getX()), { spectrumColour });
+        fillPart (inBand, { underTint, bandColour.withAlpha (0.7f) });
+        fillPart (bounds.withLeft (inBand.getRight()), { spectrumColour });
     }
 
     const auto edges = getBandXRange();
-    const auto bandRect = juce::Rectangle<float> (edges.getStart(), area.getY(), edges.getLength(), area.getHeight());
-    const bool bandActive = hoverTarget == Target::band || dragTarget == Target::band;
-
-    g.setColour (bandColour.withAlpha (bandActive ? 0.26f : 0.17f));
-    g.fillRect (bandRect);
-
-    if (columns > 0)
-    {
-        // Inside the band the spectrum takes the band colour: the part the detector listens to.
-        juce::Graphics::ScopedSaveState save (g);
-        g.reduceClipRegion (bandRect.toNearestInt());
-        g.setColour (bandColour.withAlpha (0.7f));
-        g.fillPath (spectrumPath);
-    }
 
     const auto drawEdge = [&] (float x, bool active)
     {
@@ -525,14 +591,8 @@ void DetectorFilterView::paintSpectrum (juce::Graphics& g) const
 void DetectorFilterView::paintFlux (juce::Graphics& g) const
 {
     const auto area = fluxArea;
-    const auto yFor = [&] (float ratio) { return area.getBottom() - area.getHeight() * fluxRatioToProportion (ratio); };
+    const auto yFor = [this] (float ratio) { return fluxY (ratio); };
     const float step = area.getWidth() / (float) (historyLength - 1);
-
-    for (const float ratio : fluxGridRatios)
-    {
-        g.setColour (Palette::grid);
-        g.fillRect (area.getX(), std::round (yFor (ratio)), area.getWidth(), 1.0f);
-    }
 
     // Peak flux per tick as bars, the envelope as a filled line, re-arm level as dots.
     fluxPath.clear();

@@ -4,6 +4,8 @@
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/widgets/StaticLayer.h"
+
 #include <array>
 #include <atomic>
 #include <vector>
@@ -54,7 +56,8 @@ public:
     int getBand() const noexcept { return band; }
     void setColours (juce::Colour bandColour, juce::Colour raisedColour);
 
-    // Drains the FIFOs and takes the band's meters; repaints.
+    // Drains the FIFOs and takes the band's meters; repaints what changed (the spectrum, the
+    // flux strip, or all of it when the band, the threshold or the notice moved).
     void tick();
 
     // 0 at 20 Hz to 1 at 20 kHz on a log scale, and back.
@@ -97,6 +100,25 @@ private:
         float rearm = 0.0f;
         bool enabled = false;
         bool onset = false;
+
+        bool operator== (const FluxColumn& other) const noexcept
+        {
+            return envelope == other.envelope && peak == other.peak && rearm == other.rearm && enabled == other.enabled
+                && onset == other.onset;
+        }
+    };
+
+    // What a tick can move in the picture besides the traces.
+    struct ShownState
+    {
+        float bandStart = -1.0f, bandEnd = -1.0f, thresholdY = -1.0f;
+        bool sidechainMissing = false;
+
+        bool operator== (const ShownState& other) const noexcept
+        {
+            return bandStart == other.bandStart && bandEnd == other.bandEnd && thresholdY == other.thresholdY
+                && sidechainMissing == other.sidechainMissing;
+        }
     };
 
     float readFrequency() const noexcept;
@@ -108,7 +130,8 @@ private:
 
     void drainFifos();
     void updateSpectrum (bool haveNewSamples);
-    void pushFluxColumn();
+    // Adds this tick's column; true when the strip's picture changed.
+    bool pushFluxColumn();
     void mapColumnsToBins();
 
     void beginDrag (Target target);
@@ -119,8 +142,12 @@ private:
     // The parameter's present value in its own units; fallback when unbound.
     static float readPlain (const juce::RangedAudioParameter* parameter, float fallback) noexcept;
 
-    void paintSpectrum (juce::Graphics& g) const;
+    void paintSpectrum (juce::Graphics& g, juce::Rectangle<float> bandRect) const;
     void paintFlux (juce::Graphics& g) const;
+    // The band's tint over the spectrum area, stronger while the band is grabbed.
+    juce::Colour getBandTint() const;
+    // Height in the flux strip of a flux ratio, in local pixels.
+    float fluxY (float ratio) const noexcept;
 
     OrvoWendleProcessor& processor;
     int band = 1;
@@ -143,7 +170,7 @@ private:
 
     // Per pixel column of the spectrum area: the FFT bin span it covers and its level 0..1.
     std::vector<juce::Range<float>> columnBins;
-    std::vector<float> columnLevels;
+    std::vector<float> columnLevels, previousLevels;
     double mappedSampleRate = 0.0;
 
     std::array<FluxColumn, historyLength> history {};
@@ -151,9 +178,13 @@ private:
     int lastOnsetCount = 0;
     bool detectorEnabled = false;
     bool sidechainMissing = false;
+    ShownState requestedState;
 
     juce::Rectangle<float> spectrumArea, fluxArea;
     mutable juce::Path spectrumPath, fluxPath, fluxLinePath;
+
+    StaticLayer staticLayer;
+    StaticLayer::Key layerKey;
 
     Target hoverTarget = Target::none;
     Target dragTarget = Target::none;

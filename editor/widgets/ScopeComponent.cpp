@@ -3,7 +3,9 @@
 #include "editor/Palette.h"
 #include "editor/UiFont.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -19,6 +21,67 @@ namespace
     // The detector's flux is drawn against its threshold, which sits at this share of the lane.
     constexpr float thresholdHeight = 0.7f;
 
+    // How far from a segment its stroke can reach: a mitred joint sticks out up to three
+    // thicknesses, plus half a thickness and a pixel of antialiasing.
+    constexpr float strokeReach = 8.0f;
+
+    // Builds the part of a polyline that a band of rows can show: the runs of segments that
+    // come within reach of the rows, each with one segment more at either end, so that the
+    // caps and joints where it is cut stay out of the rows. With rows covering the whole
+    // line it is the line itself, one sub-path.
+    class RowsPolyline
+    {
+    public:
+        RowsPolyline (juce::Path& destination, juce::Range<float> rowsShown) : path (destination), rows (rowsShown)
+        {
+            path.clear();
+        }
+
+        void add (float x, float y)
+        {
+            if (count > 0)
+            {
+                const auto near = juce::jmax (lastY, y) + strokeReach >= rows.getStart()
+                               && juce::jmin (lastY, y) - strokeReach <= rows.getEnd();
+                if (near)
+                {
+                    if (! inRun)
+                    {
+                        if (count > 1)
+                        {
+                            path.startNewSubPath (beforeX, beforeY);
+                            path.lineTo (lastX, lastY);
+                        }
+                        else
+                        {
+                            path.startNewSubPath (lastX, lastY);
+                        }
+                        inRun = true;
+                    }
+                    path.lineTo (x, y);
+                }
+                else if (inRun)
+                {
+                    path.lineTo (x, y);
+                    inRun = false;
+                }
+            }
+
+            beforeX = lastX;
+            beforeY = lastY;
+            lastX = x;
+            lastY = y;
+            ++count;
+        }
+
+    private:
+        juce::Path& path;
+        const juce::Range<float> rows;
+        float beforeX = 0.0f, beforeY = 0.0f, lastX = 0.0f, lastY = 0.0f;
+        int count = 0;
+        bool inRun = false;
+    };
+
     const char* const bandNames[] = { "LOW", "MID", "HIGH" };
     // The number keys that select each band.
     const char* const bandKeys[] = { "[1]", "[2]", "[3]" };
@@ -26,7 +89,7 @@ namespace
 
 ScopeComponent::ScopeComponent (ScopeHistory& h) : history (h)
 {
-    setOpaque (false);
+    setOpaque (true);
     for (auto* path : { &inputPath, &outputPath, &gainPath, &fluxPath, &markerPath })
         path->preallocateSpace (ScopeHistory::pointsPerBand * 3 + 16);
 }
@@ -35,7 +98,9 @@ ScopeComponent::~ScopeComponent() = default;
 
 int ScopeComponent::pointsForWidth (int tracePixels) noexcept
 {
-    return juce::jlimit (2, ScopeHistory::pointsPerBand, tracePixels / 2);
+    // One more point than steps, so that the steps are two pixels exactly on an even width
+    // and the traces move by whole pixels as the points arrive.
+    return juce::jlimit (2, ScopeHistory::pointsPerBand, tracePixels / 2 + 1);
 }
 
 void ScopeComponent::setBand (int band)
@@ -50,17 +115,66 @@ void ScopeComponent::setBand (int band)
 void ScopeComponent::setBandStates (const std::array<bool, 3>& newActive, const std::array<bool, 3>& newTrigger,
                                     const std::array<bool, 3>& newEnabled)
 {
-    auto changed = newActive != active || newTrigger != trigger || newEnabled != enabled;
+    const auto flagsChanged = newActive != active || newTrigger != trigger || newEnabled != enabled;
     active = newActive;
     trigger = newTrigger;
     enabled = newEnabled;
 
-    const auto before = newestIndex;
-    readHistory();
-    changed = changed || before != newestIndex;
+    const auto before = numPoints;
+    for (size_t b = 0; b < 3; ++b)
+        std::copy_n (points[b].begin(), numPoints[b], previousPoints[b].begin());
 
-    if (changed)
+    readHistory();
+
+    if (flagsChanged)
+    {
         repaint();
+        return;
+    }
+
+    // Only the traces move, and only in an active lane whose points changed: silence scrolling
+    // through a lane draws the same picture again.
+    for (size_t b = 0; b < 3; ++b)
+        if (active[b] && ! samePoints (points[b].data(), numPoints[b], previousPoints[b].data(), before[b]))
+            repaint (getTraceBounds ((int) b));
+}
+
+void ScopeComponent::addDashes (juce::Path& path, juce::Line<float> line, const float (&dashes)[2])
+{
+    // The dashes Graphics::drawDashedLine draws one by one (each a one-pixel line segment of
+    // its own path, placed by the same steps), gathered into one path filled once.
+    path.clear();
+    const juce::Point<double> delta ((line.getEnd() - line.getStart()).toDouble());
+    const double totalLength = delta.getDistanceFromOrigin();
+    if (totalLength < 0.1)
+        return;
+
+    const double onePixelAlpha = 1.0 / totalLength;
+    int n = 0;
+    for (double alpha = 0.0; alpha < 1.0;)
+    {
+        const double lastAlpha = alpha;
+        alpha += dashes[n] * onePixelAlpha;
+        n = (n + 1) % 2;
+
+        if ((n & 1) != 0)
+            path.addLineSegment ({ line.getStart() + (delta * lastAlpha).toFloat(),
+                                   line.getStart() + (delta * juce::jmin (1.0, alpha)).toFloat() },
+                                 1.0f);
+    }
+}
+
+bool ScopeComponent::samePoints (const ScopePoint* a, int countA, const ScopePoint* b, int countB) noexcept
+{
+    if (countA != countB)
+        return false;
+
+    for (int i = 0; i < countA; ++i)
+        if (a[i].level != b[i].level || a[i].gain != b[i].gain || a[i].peakFlux != b[i].peakFlux
+            || a[i].threshold != b[i].threshold || a[i].flags != b[i].flags)
+            return false;
+
+    return true;
 }
 
 void ScopeComponent::readHistory()
@@ -68,11 +182,7 @@ void ScopeComponent::readHistory()
     pointsWanted = pointsForWidth (getTraceBounds (0).getWidth());
 
     for (size_t b = 0; b < 3; ++b)
-    {
-        std::int64_t newest = -1;
-        numPoints[b] = history.readLatest ((int) b, points[b].data(), pointsWanted, &newest);
-        newestIndex[b] = newest;
-    }
+        numPoints[b] = history.readLatest ((int) b, points[b].data(), pointsWanted, &newestIndex[b]);
 }
 
 void ScopeComponent::resized()
@@ -135,12 +245,235 @@ void ScopeComponent::mouseExit (const juce::MouseEvent&)
 
 void ScopeComponent::paint (juce::Graphics& g)
 {
+    layerKey.clear();
+    layerKey.add (Palette::background).add (Palette::shadow).add (Palette::buttonFill).add (Palette::outline)
+        .add (Palette::panel).add (Palette::grid).add (Palette::text).add (Palette::textMuted)
+        .add (Palette::bandLow).add (Palette::bandMid).add (Palette::bandHigh)
+        .add (selectedBand).add (hoverBand);
+    for (size_t b = 0; b < 3; ++b)
+        layerKey.add (active[b]).add (trigger[b]).add (enabled[b]);
+
+    if (! staticLayer.prepare (g, *this, layerKey, [this] (juce::Graphics& layer) { paintFrameAndLanes (layer); }))
+        return;
+
+    const auto frameShown = ! getLocalBounds().withTrimmedRight (shadow).withTrimmedBottom (shadow).isEmpty();
+    std::array<bool, 3> traced {};
+    for (int b = 0; b < 3; ++b)
+    {
+        traced[(size_t) b] = frameShown && hasTraces (b) && updateLaneTraces (b);
+        if (! traced[(size_t) b])
+            laneTraces[(size_t) b].valid = false;
+    }
+
+    // The picture of what does not move, except where a lane's own picture of its traces
+    // (which holds the background under them) goes.
+    {
+        juce::Graphics::ScopedSaveState save (g);
+        for (int b = 0; b < 3; ++b)
+            if (traced[(size_t) b])
+                g.excludeClipRegion (getTraceBounds (b));
+        staticLayer.copyTo (g);
+    }
+
+    for (int b = 0; b < 3; ++b)
+        if (traced[(size_t) b])
+        {
+            const auto& lane = laneTraces[(size_t) b];
+            juce::Graphics::ScopedSaveState save (g);
+            g.reduceClipRegion (getTraceBounds (b));
+            staticLayer.copyImageTo (g, lane.image, lane.pixels.getPosition());
+        }
+}
+
+bool ScopeComponent::hasTraces (int band) const
+{
+    const auto lane = getLaneBounds (band);
+    return active[(size_t) band] && numPoints[(size_t) band] >= 2 && lane.getHeight() >= 6 && lane.getWidth() >= 8
+        && getTraceBounds (band).getWidth() >= 4;
+}
+
+float ScopeComponent::levelScaleOf (int band) const noexcept
+{
+    const auto& pts = points[(size_t) band];
+    float loudest = 0.0f;
+    for (int i = 0; i < numPoints[(size_t) band]; ++i)
+        loudest = juce::jmax (loudest, pts[(size_t) i].level);
+    return 1.0f / juce::jmax (loudest, minimumScaleLevel);
+}
+
+bool ScopeComponent::isArmedInView (int band) const noexcept
+{
+    const auto& pts = points[(size_t) band];
+    for (int i = 0; i < numPoints[(size_t) band]; ++i)
+        if (pts[(size_t) i].isArmed() && pts[(size_t) i].threshold > 0.0f)
+            return true;
+    return false;
+}
+
+bool ScopeComponent::updateLaneTraces (int band)
+{
+    const auto b = (size_t) band;
+    auto& lane = laneTraces[b];
+    const auto& background = staticLayer.getImage();
+    const auto pixels = staticLayer.pixelAreaOf (getTraceBounds (band).toFloat()).getIntersection (background.getBounds());
+    if (pixels.isEmpty())
+        return false;
+
+    const auto scale = staticLayer.getPixelScale();
+    const auto count = numPoints[b];
+    const auto newest = newestIndex[b];
+    const auto levelScale = levelScaleOf (band);
+    const auto armed = isArmedInView (band);
+
+    // Everything the lane's picture shows besides its points.
+    laneKey.clear();
+    laneKey.add (layerKey).add (pixels).add (scale).add (getTraceBounds (band)).add (pointsWanted);
+
+    const auto sameSetting = lane.valid && lane.key == laneKey && lane.pixels == pixels && lane.count == count
+                          && lane.levelScale == levelScale;
+    if (sameSetting && lane.newest == newest)
+        return true;
+
+    // New points only push the traces left. When the window is full, the scale unchanged and
+    // the shift a whole number of device pixels, the picture is moved and only the strips it
+    // uncovers at the right (and the start of the traces at the left) are drawn again.
+    const auto step = traceStep (band);
+    const auto shift = (double) (newest - lane.newest) * (double) step * (double) scale;
+    const auto wholeShift = (int) std::lround (shift);
+    const auto margin = (int) std::ceil (4.0f * scale) + 2;
+    const bool canMove = sameSetting && newest > lane.newest && count == pointsWanted && armed == lane.armed
+                      && std::abs (shift - (double) wholeShift) < 1.0e-3 && wholeShift + 2 * margin < pixels.getWidth();
+
+    lane.key = laneKey;
+    lane.pixels = pixels;
+    lane.count = count;
+    lane.levelScale = levelScale;
+    lane.newest = newest;
+    lane.armed = armed;
+    lane.valid = true;
+
+    const auto width = pixels.getWidth();
+    if (! canMove)
+    {
+        if (! lane.image.isValid() || lane.image.getWidth() != width || lane.image.getHeight() != pixels.getHeight())
+            lane.image = juce::Image (juce::Image::RGB, width, pixels.getHeight(), false);
+        drawLaneTraces (band, lane.image.getBounds());
+        return true;
+    }
+
+    shiftLeft (lane.image, wholeShift);
+    drawLaneTraces (band, { width - wholeShift - margin, 0, wholeShift + margin, pixels.getHeight() });
+    drawLaneTraces (band, { 0, 0, margin, pixels.getHeight() });
+
+    // An armed lane's threshold dashes stand still while the traces move: the rows they cross
+    // are drawn again across the whole lane.
+    if (armed)
+    {
+        const auto dashes = staticLayer.pixelAreaOf (getThresholdLine (band).expanded (0.0f, 1.0f)) - pixels.getPosition();
+        drawLaneTraces (band, dashes.withX (0).withWidth (width).getIntersection (lane.image.getBounds()));
+    }
+    return true;
+}
+
+void ScopeComponent::drawLaneTraces (int band, juce::Rectangle<int> strip)
+{
+    auto& lane = laneTraces[(size_t) band];
+    const auto& background = staticLayer.getImage();
+
+    // JUCE's rasteriser pins the edges it clips away to the clip's side, which leaves the
+    // column at a clip edge inside a fill a level short of full. A strip inside the lane is
+    // drawn a little wider on a copy of its own, and only the strip is kept.
+    const auto whole = strip == lane.image.getBounds();
+    const auto area = whole ? strip : strip.expanded (2, 0).getIntersection (lane.image.getBounds());
+    if (! whole && (! stripImage.isValid() || stripImage.getWidth() < area.getWidth() || stripImage.getHeight() < area.getHeight()))
+        stripImage = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+
+    auto& target = whole ? lane.image : stripImage;
+    copyPixels (background, area + lane.pixels.getPosition(), target, {});
+
+    {
+        juce::Graphics g (target);
+        g.reduceClipRegion (area.withZeroOrigin());
+        g.addTransform (staticLayer.toPixels (lane.pixels.getPosition() + area.getPosition()));
+
+        // Only the points near the area: a path's edges outside the clip still cost their share
+        // of the rasteriser's work. Two steps either side keep the ends, caps and joints out of it.
+        const auto step = traceStep (band);
+        const auto scale = staticLayer.getPixelScale();
+        const auto left = ((float) (area.getX() + lane.pixels.getX()) - 1.0f) / scale;
+        const auto right = ((float) (area.getRight() + lane.pixels.getX()) + 1.0f) / scale;
+        const auto x0 = traceStart (band);
+        const auto last = numPoints[(size_t) band] - 1;
+        const auto first = juce::jlimit (0, last, (int) std::floor ((left - x0) / step) - 2);
+        const auto end = juce::jlimit (0, last, (int) std::ceil ((right - x0) / step) + 2);
+        // A band of rows (the armed lane's threshold) strokes only the lines that reach it.
+        const auto top = ((float) (area.getY() + lane.pixels.getY()) - 1.0f) / scale;
+        const auto bottom = ((float) (area.getBottom() + lane.pixels.getY()) + 1.0f) / scale;
+        paintTraces (g, band, first, end, { top, bottom });
+    }
+
+    if (! whole)
+        copyPixels (stripImage, (strip - area.getPosition()), lane.image, strip.getPosition());
+}
+
+void ScopeComponent::copyPixels (const juce::Image& source, juce::Rectangle<int> area, juce::Image& destination,
+                                 juce::Point<int> at)
+{
+    area = area.getIntersection (source.getBounds());
+    if (area.isEmpty())
+        return;
+
+    const juce::Image::BitmapData from (source, area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    juce::Image::BitmapData to (destination, at.x, at.y, area.getWidth(), area.getHeight(),
+                                juce::Image::BitmapData::writeOnly);
+    const auto rowBytes = (size_t) (area.getWidth() * from.pixelStride);
+    for (int y = 0; y < area.getHeight(); ++y)
+        std::memcpy (to.getLinePointer (y), from.getLinePointer (y), rowBytes);
+}
+
+void ScopeComponent::shiftLeft (juce::Image& image, int pixels)
+{
+    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    const auto offset = (size_t) (pixels * data.pixelStride);
+    const auto rowBytes = (size_t) (data.width * data.pixelStride) - offset;
+    for (int y = 0; y < data.height; ++y)
+    {
+        auto* row = data.getLinePointer (y);
+        std::memmove (row, row + offset, rowBytes);
+    }
+}
+
+juce::Rectangle<float> ScopeComponent::getThresholdLine (int band) const noexcept
+{
+    // The detector's threshold sits at a fixed height of the lane's trace, between its top and
+    // bottom lines.
+    const auto trace = getTraceBounds (band).toFloat();
+    const auto top = trace.getY() + 1.0f;
+    const auto height = trace.getHeight() - 2.0f;
+    const auto y = top + height - height * thresholdHeight;
+    return { trace.getX(), y, trace.getWidth(), 0.0f };
+}
+
+float ScopeComponent::traceStep (int band) const noexcept
+{
+    return getTraceBounds (band).toFloat().getWidth() / (float) (juce::jmax (2, pointsWanted) - 1);
+}
+
+float ScopeComponent::traceStart (int band) const noexcept
+{
+    return getTraceBounds (band).toFloat().getRight() - traceStep (band) * (float) (numPoints[(size_t) band] - 1);
+}
+
+void ScopeComponent::paintFrameAndLanes (juce::Graphics& g)
+{
+    // The strip is opaque: the two corners its hard shadow leaves open show the window's
+    // background, as the content behind it would.
+    g.fillAll (Palette::background);
+
     const auto frame = getLocalBounds().withTrimmedRight (shadow).withTrimmedBottom (shadow).toFloat();
     if (frame.isEmpty())
         return;
 
-    // Each layer fills only what the next one leaves showing: at twice the size a full-strip
-    // fill is a good share of the frame's time.
     const auto s = (float) shadow;
     g.setColour (Palette::shadow);
     g.fillRect (frame.getRight(), frame.getY() + s, s, frame.getHeight());
@@ -243,42 +576,41 @@ void ScopeComponent::paintLane (juce::Graphics& g, int band)
     g.fillRect (trace.getX(), trace.getBottom() - 1.0f, trace.getWidth(), 1.0f);
     g.fillRect (trace.getX(), trace.getY(), trace.getWidth(), 1.0f);
 
-    const auto count = numPoints[b];
-    if (! isActive || count < 2 || trace.getWidth() < 4.0f)
+    if (! isActive)
     {
-        if (! isActive)
-        {
-            g.setColour (Palette::panel.withAlpha (0.55f));
-            g.fillRect (lane);
-        }
-        return;
+        g.setColour (Palette::panel.withAlpha (0.55f));
+        g.fillRect (lane);
     }
+}
+
+void ScopeComponent::paintTraces (juce::Graphics& g, int band, int firstPoint, int lastPoint, juce::Range<float> rows)
+{
+    const auto b = (size_t) band;
+    const auto trace = getTraceBounds (band).toFloat();
+    const auto isSelected = band == selectedBand;
+    const auto bandColour = wendle::theme::bandColour (band);
+    const auto line = wendle::theme::ensureContrast (bandColour, Palette::panel, wendle::theme::accentContrast);
 
     const auto& pts = points[b];
-    const auto wanted = juce::jmax (2, pointsWanted);
-    const auto step = trace.getWidth() / (float) (wanted - 1);
-    const auto x0 = trace.getRight() - step * (float) (count - 1);
+    const auto step = traceStep (band);
+    const auto x0 = traceStart (band);
     const auto top = trace.getY() + 1.0f;
     const auto height = trace.getHeight() - 2.0f;
     const auto bottom = top + height;
-
-    float loudest = 0.0f;
-    for (int i = 0; i < count; ++i)
-        loudest = juce::jmax (loudest, pts[(size_t) i].level);
-    const auto scale = 1.0f / juce::jmax (loudest, minimumScaleLevel);
+    const auto scale = levelScaleOf (band);
 
     auto levelY = [&] (float level) { return bottom - height * juce::jlimit (0.0f, 1.0f, level * scale); };
 
     inputPath.clear();
     outputPath.clear();
-    gainPath.clear();
-    fluxPath.clear();
+    RowsPolyline gainLine (gainPath, rows), fluxLine (fluxPath, rows);
 
-    inputPath.startNewSubPath (x0, bottom);
-    outputPath.startNewSubPath (x0, bottom);
+    const auto xStart = x0 + step * (float) firstPoint;
+    inputPath.startNewSubPath (xStart, bottom);
+    outputPath.startNewSubPath (xStart, bottom);
     bool armedSeen = false;
 
-    for (int i = 0; i < count; ++i)
+    for (int i = firstPoint; i <= lastPoint; ++i)
     {
         const auto& p = pts[(size_t) i];
         const auto x = x0 + step * (float) i;
@@ -287,25 +619,17 @@ void ScopeComponent::paintLane (juce::Graphics& g, int band)
         inputPath.lineTo (x, levelY (p.level));
         outputPath.lineTo (x, levelY (p.level * gain));
 
-        const auto gy = bottom - height * gain;
-        if (i == 0)
-            gainPath.startNewSubPath (x, gy);
-        else
-            gainPath.lineTo (x, gy);
+        gainLine.add (x, bottom - height * gain);
 
         if (p.isArmed() && p.threshold > 0.0f)
         {
             const auto ratio = juce::jlimit (0.0f, 1.0f / thresholdHeight, p.peakFlux / p.threshold);
-            const auto fy = bottom - height * thresholdHeight * ratio;
-            if (! armedSeen)
-                fluxPath.startNewSubPath (x, fy);
-            else
-                fluxPath.lineTo (x, fy);
+            fluxLine.add (x, bottom - height * thresholdHeight * ratio);
             armedSeen = true;
         }
     }
 
-    const auto xEnd = x0 + step * (float) (count - 1);
+    const auto xEnd = x0 + step * (float) lastPoint;
     inputPath.lineTo (xEnd, bottom);
     inputPath.closeSubPath();
     outputPath.lineTo (xEnd, bottom);
@@ -321,15 +645,16 @@ void ScopeComponent::paintLane (juce::Graphics& g, int band)
 
     if (armedSeen)
     {
-        const auto thresholdY = bottom - height * thresholdHeight;
         g.setColour (Palette::sensitivity.withAlpha (0.5f));
         const float dashes[] = { 3.0f, 3.0f };
-        g.drawDashedLine ({ trace.getX(), thresholdY, trace.getRight(), thresholdY }, dashes, 2, 1.0f);
+        const auto threshold = getThresholdLine (band);
+        addDashes (dashPath, { threshold.getX(), threshold.getY(), threshold.getRight(), threshold.getY() }, dashes);
+        g.fillPath (dashPath);
         g.setColour (Palette::sensitivity.withAlpha (0.9f));
         g.strokePath (fluxPath, juce::PathStrokeType (1.0f));
 
         markerPath.clear();
-        for (int i = 0; i < count; ++i)
+        for (int i = firstPoint; i <= lastPoint; ++i)
             if (pts[(size_t) i].fired())
             {
                 const auto x = std::round (x0 + step * (float) i) + 0.5f;

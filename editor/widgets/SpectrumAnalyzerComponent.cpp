@@ -340,8 +340,18 @@ juce::Rectangle<float> SpectrumAnalyzerComponent::getCloseBoxBounds (int band) c
 
 void SpectrumAnalyzerComponent::timerCallback()
 {
-    if (drainOutputFifo())
-        repaint();
+    refreshFromFifo();
+}
+
+bool SpectrumAnalyzerComponent::refreshFromFifo()
+{
+    // A silent output analyses to the same levels block after block: nothing to draw again.
+    if (! drainOutputFifo() || scopeData == requestedLevels)
+        return false;
+
+    requestedLevels = scopeData;
+    repaint();
+    return true;
 }
 
 bool SpectrumAnalyzerComponent::drainOutputFifo()
@@ -388,14 +398,47 @@ void SpectrumAnalyzerComponent::analyseBlock() noexcept
 //==============================================================================
 // Painting
 
+SpectrumAnalyzerComponent::SelectedRegion SpectrumAnalyzerComponent::getSelectedRegion() const
+{
+    SelectedRegion region;
+    if (parameters == nullptr)
+        return region;
+
+    const float w = (float) getWidth();
+    const bool lowOn = isLowOn();
+    const bool highOn = isHighOn();
+    const float xl = frequencyToX (crossoverLowHz());
+    const float xh = frequencyToX (crossoverHighHz());
+    const int shownBand = (selectedBand == Band::low || selectedBand == Band::high) ? selectedBand : (int) Band::mid;
+
+    float left = 0.0f, right = w;
+    if (shownBand == Band::low)
+        right = xl;
+    else if (shownBand == Band::high)
+        left = xh;
+    else
+    {
+        left = lowOn ? xl : 0.0f;
+        right = highOn ? xh : w;
+    }
+
+    region.left = juce::jlimit (0.0f, w, left);
+    region.right = juce::jlimit (0.0f, w, right);
+    region.shown = region.right > region.left;
+    region.colour = isBandWendleEnabled (shownBand) ? displayColour : displayColour.withSaturation (0.12f);
+    return region;
+}
+
 void SpectrumAnalyzerComponent::paint (juce::Graphics& g)
 {
     const float w = (float) getWidth();
     const float h = (float) getHeight();
 
-    g.fillAll (backgroundColour);
     if (w <= 0.0f || h <= 0.0f)
+    {
+        g.fillAll (backgroundColour);
         return;
+    }
 
     const float scale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
     const auto strong = wendle::theme::ensureContrast (displayColour, backgroundColour, wendle::theme::accentContrast);
@@ -404,28 +447,86 @@ void SpectrumAnalyzerComponent::paint (juce::Graphics& g)
     // Centre line and spectrum share one centre, placed on the device pixel grid so that a
     // silent output draws one crisp line.
     const float centreY = snapStrokeCentre (std::round (h * 0.5f), lineWidth, scale);
-    const auto centreSpan = snapCentredSpan (centreY, lineWidth, scale);
-    g.setColour (displayColour.withAlpha (0.15f));
-    g.fillRect (0.0f, centreSpan.start, w, centreSpan.size);
+    const auto region = getSelectedRegion();
 
-    const float halfHeight = h * 0.5f;
-    spectrumPath.clear();
-    for (int side = 0; side < 2; ++side)
+    // Under the spectrum: the background, the centre line and the selected band's gradient,
+    // which only change with the band layout, the colours and the size.
+    layerKey.clear();
+    layerKey.add (backgroundColour).add (displayColour).add (centreY).add (region.shown).add (region.left)
+        .add (region.right).add (region.colour);
+    staticLayer.paint (g, *this, layerKey, [&] (juce::Graphics& layer)
     {
-        const float direction = side == 0 ? -1.0f : 1.0f;
-        for (int point = 0; point < numDisplayPoints; ++point)
+        layer.fillAll (backgroundColour);
+        const auto centreSpan = snapCentredSpan (centreY, lineWidth, scale);
+        layer.setColour (displayColour.withAlpha (0.15f));
+        layer.fillRect (0.0f, centreSpan.start, w, centreSpan.size);
+
+        if (region.shown)
         {
-            const float x = (float) point / (float) (numDisplayPoints - 1) * w;
-            const float y = centreY + direction * scopeData[(size_t) point] * halfHeight;
-            if (point == 0)
-                spectrumPath.startNewSubPath (x, y);
-            else
-                spectrumPath.lineTo (x, y);
+            layer.setGradientFill (juce::ColourGradient (region.colour.withAlpha (0.0f), 0.0f, 0.0f,
+                                                         region.colour.withAlpha (0.2f), 0.0f, h, false));
+            layer.fillRect (region.left, 0.0f, region.right - region.left, h);
         }
+    });
+
+    // The spectrum line, or the part of it between two x positions: points within two steps
+    // of them, so that the ends of the cut line (its caps) lie outside, and the joints inside
+    // are the whole line's.
+    const auto strokeSpectrum = [this, w, h, centreY, scale] (float fromX, float toX)
+    {
+        const float step = w / (float) (numDisplayPoints - 1);
+        const auto first = juce::jlimit (0, numDisplayPoints - 1, (int) std::floor (fromX / step) - 2);
+        const auto last = juce::jlimit (0, numDisplayPoints - 1, (int) std::ceil (toX / step) + 2);
+        const float halfHeight = h * 0.5f;
+        spectrumPath.clear();
+        for (int side = 0; side < 2; ++side)
+        {
+            const float direction = side == 0 ? -1.0f : 1.0f;
+            for (int point = first; point <= last; ++point)
+            {
+                const float x = (float) point / (float) (numDisplayPoints - 1) * w;
+                const float y = centreY + direction * scopeData[(size_t) point] * halfHeight;
+                if (point == first)
+                    spectrumPath.startNewSubPath (x, y);
+                else
+                    spectrumPath.lineTo (x, y);
+            }
+        }
+        juce::PathStrokeType (lineWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+            .createStrokedPath (spectrumStroke, spectrumPath, {}, scale);
+        return spectrumStroke;
+    };
+
+    // The band's gradient lies over the spectrum: inside the band the line takes the colour it
+    // has once the gradient is laid over it, row by row. Inside and either side of the band the
+    // line is filled apart, each part cut from the line where it shows: the rasteriser walks all
+    // of a shape's edges, also those the clip leaves out.
+    const auto inside = juce::Rectangle<float>::leftTopRightBottom (region.left, 0.0f, region.right, h)
+                            .getSmallestIntegerContainer();
+    const auto bounds = getLocalBounds();
+    if (! region.shown || ! inside.intersects (bounds))
+    {
+        g.setColour (strong);
+        g.fillPath (strokeSpectrum (0.0f, w));
     }
-    g.setColour (strong);
-    g.strokePath (spectrumPath, juce::PathStrokeType (lineWidth, juce::PathStrokeType::curved,
-                                                      juce::PathStrokeType::rounded));
+    else
+    {
+        const auto part = [&] (juce::Rectangle<int> area, const juce::FillType& fill)
+        {
+            area = area.getIntersection (bounds);
+            if (area.isEmpty())
+                return;
+            juce::Graphics::ScopedSaveState save (g);
+            g.reduceClipRegion (area);
+            g.setFillType (fill);
+            g.fillPath (strokeSpectrum ((float) area.getX(), (float) area.getRight()));
+        };
+
+        part (bounds.withRight (inside.getX()), strong);
+        part (inside, juce::ColourGradient (strong.overlaidWith (region.colour.withAlpha (0.0f)), 0.0f, 0.0f,
+                                            strong.overlaidWith (region.colour.withAlpha (0.2f)), 0.0f, h, false));
+        part (bounds.withLeft (inside.getRight()), strong);
+    }
 
     if (parameters == nullptr)
         return;
@@ -438,30 +539,11 @@ void SpectrumAnalyzerComponent::paint (juce::Graphics& g)
     const float xh = frequencyToX (highHz);
     const int shownBand = (selectedBand == Band::low || selectedBand == Band::high) ? selectedBand : (int) Band::mid;
 
-    // Selected band region: a gradient rising to the bottom bar.
+    // The bar at the foot of the selected band.
+    if (region.shown)
     {
-        float left = 0.0f, right = w;
-        if (shownBand == Band::low)
-            right = xl;
-        else if (shownBand == Band::high)
-            left = xh;
-        else
-        {
-            left = lowOn ? xl : 0.0f;
-            right = highOn ? xh : w;
-        }
-        left = juce::jlimit (0.0f, w, left);
-        right = juce::jlimit (0.0f, w, right);
-
-        if (right > left)
-        {
-            const auto colour = isBandWendleEnabled (shownBand) ? displayColour : displayColour.withSaturation (0.12f);
-            g.setGradientFill (juce::ColourGradient (colour.withAlpha (0.0f), 0.0f, 0.0f,
-                                                     colour.withAlpha (0.2f), 0.0f, h, false));
-            g.fillRect (left, 0.0f, right - left, h);
-            g.setColour (colour.withAlpha (0.9f));
-            g.fillRect (left, h - selectionBarHeight, right - left, selectionBarHeight);
-        }
+        g.setColour (region.colour.withAlpha (0.9f));
+        g.fillRect (region.left, h - selectionBarHeight, region.right - region.left, selectionBarHeight);
     }
 
     // Crossover lines.

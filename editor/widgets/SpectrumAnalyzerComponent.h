@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/widgets/StaticLayer.h"
 #include "engine/SampleFifo.h"
 #include "processor/ParameterLayout.h"
 
@@ -15,7 +16,9 @@
 // vertical handles; a double-click splits off a band, a close box, a right-click, Delete or
 // Backspace removes the low or high band, a click selects a band. The spectrum is drained from
 // the processor's output FIFO on a 30 Hz timer, one 1024-sample block per FFT, with no
-// smoothing. Message thread only.
+// smoothing, and drawn again only when its levels change. What lies under the spectrum (the
+// background, the centre line, the selected band's gradient) is kept as a picture. Message
+// thread only.
 class SpectrumAnalyzerComponent : public juce::Component, private juce::Timer
 {
 public:
@@ -54,6 +57,9 @@ public:
     // Drains the output FIFO into the analyser as the timer does; true when at least one new
     // block reached the display.
     bool drainOutputFifo();
+    // The timer's step: drains the FIFO and repaints when the levels differ from the ones last
+    // asked to be drawn. True when it asked for a repaint.
+    bool refreshFromFifo();
     const std::array<float, numDisplayPoints>& getDisplayLevels() const noexcept { return scopeData; }
 
     double getNyquist() const;
@@ -119,6 +125,15 @@ private:
     void setDuringDrag (int crossover, double hertz);
     void endDragGestures();
 
+    // The selected band's span on the strip and the colour of its gradient and bar.
+    struct SelectedRegion
+    {
+        float left = 0.0f, right = 0.0f;
+        bool shown = false;
+        juce::Colour colour;
+    };
+    SelectedRegion getSelectedRegion() const;
+
     void pickBand (int band);
     void removeBand (int band);
     int bandAt (float x) const noexcept;
@@ -160,6 +175,7 @@ private:
     std::array<float, fftSize> fifo {};
     std::array<float, 2 * fftSize> fftData {};
     std::array<float, numDisplayPoints> scopeData {};
+    std::array<float, numDisplayPoints> requestedLevels {};
     int fifoIndex = 0;
     bool nextBlockReady = false;
 
@@ -172,8 +188,11 @@ private:
     std::array<CachedLabel, 2> labelCache;
     const juce::String& labelFor (int crossover, double hertz);
 
-    juce::Path spectrumPath;
+    juce::Path spectrumPath, spectrumStroke;
     juce::Font labelFont;
+
+    StaticLayer staticLayer;
+    StaticLayer::Key layerKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumAnalyzerComponent)
 };

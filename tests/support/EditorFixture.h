@@ -93,8 +93,9 @@ public:
 
     // Plays seconds of a simple beat through the processor (a kick every half second, hats
     // between), letting the message loop run between chunks so that every timer in the
-    // editor sees the data arrive as it would live.
-    void play (double seconds, bool runMessageLoop = true)
+    // editor sees the data arrive as it would live, and ticking the editor after each chunk
+    // (unless refreshEditor is false: a benchmark that times the tick itself).
+    void play (double seconds, bool runMessageLoop = true, bool refreshEditor = true)
     {
         auto& p = getProcessor();
         juce::AudioBuffer<float> buffer (2, blockSize);
@@ -119,7 +120,7 @@ public:
             }
             if (runMessageLoop)
                 pumpMessages (5);
-            if (editor != nullptr)
+            if (editor != nullptr && refreshEditor)
                 editor->refreshNow();
         }
     }

@@ -7,6 +7,7 @@
 #include "engine/TransientDetector.h"
 #include "processor/OrvoWendleProcessor.h"
 #include "processor/ParameterLayout.h"
+#include "support/RepaintRecorder.h"
 #include "support/SyntheticMouse.h"
 
 #include <cmath>
@@ -390,4 +391,31 @@ TEST_F (DetectorFilterViewTest, MarksOnsetsTheDetectorFires)
         if (image.getPixelAt (x, flux.getY() + 1) == Palette::highlight)
             ++tickPixels;
     EXPECT_GE (tickPixels, 2);
+}
+
+TEST_F (DetectorFilterViewTest, RepaintsOnlyWhatChangedOnATick)
+{
+    // The detector is off (the band's trigger is not Transient): its flux strip shows nothing
+    // new, so a tick repaints the spectrum only, and nothing once the spectrum has faded out.
+    auto& recorder = RepaintRecorder::attachTo (view);
+    view.tick();
+    recorder.take();
+
+    const auto spectrum = view.getSpectrumArea().getSmallestIntegerContainer();
+    pushSine (processor.engine.inputFifo, 400.0f, 1600);
+    view.tick();
+    const auto asked = recorder.take();
+    ASSERT_FALSE (asked.isEmpty());
+    EXPECT_TRUE (spectrum.contains (asked.getBounds())) << asked.getBounds().toString();
+
+    for (int tick = 0; tick < 60; ++tick)
+        view.tick();
+    recorder.take();
+    view.tick();
+    EXPECT_TRUE (recorder.take().isEmpty());
+
+    // The threshold moved by automation: all of the view, so the line and its tab go along.
+    set ("sc_sensitivity_mid", 0.9f);
+    view.tick();
+    EXPECT_EQ (recorder.take().getBounds(), view.getLocalBounds());
 }

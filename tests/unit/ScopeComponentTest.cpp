@@ -41,6 +41,31 @@ namespace
             }
         }
 
+        // A tick's worth of blocks whose level and gain change from block to block, as music's do;
+        // the high band's detector fires every 47 blocks.
+        void feedMoving (double seconds)
+        {
+            juce::AudioBuffer<float> band (2, blockSize);
+            const auto blocks = (int) (seconds * sampleRate / blockSize);
+            for (int i = 0; i < blocks; ++i)
+            {
+                const auto t = (float) (blockCount % 160) / 160.0f;
+                const auto level = 0.15f + 0.6f * std::abs (std::sin (17.0f * t)) * (0.5f + 0.5f * std::sin (3.0f * t));
+                for (int c = 0; c < 2; ++c)
+                    juce::FloatVectorOperations::fill (band.getWritePointer (c), level, blockSize);
+
+                history->blockStart (blockSize);
+                for (int b = 0; b < 3; ++b)
+                {
+                    history->captureBeforeShaping (b, band);
+                    history->captureAfterShaping (b, 0.3f + 0.7f * t * (float) (b + 1) / 3.0f);
+                }
+                const auto fired = (++blockCount % 47) == 0;
+                history->detectorTrace (2, fired ? 2.0f : 0.3f + level, 1.0f, fired);
+                history->blockEnd (nullptr);
+            }
+        }
+
         void states (std::array<bool, 3> active, std::array<bool, 3> trigger = {}, std::array<bool, 3> enabled = { true, true, true })
         {
             scope.setBandStates (active, trigger, enabled);
@@ -193,5 +218,51 @@ TEST (ScopeComponent, SurvivesAnyGeometry)
         {
             EXPECT_TRUE (f.image().isValid());
         }
+    }
+}
+
+TEST (ScopeComponent, TracesMovedAlongAsPointsArriveMatchADrawingFromScratch)
+{
+    // The scope keeps each lane's traces as a picture and moves it left as points arrive,
+    // drawing only what the move uncovers. After many ticks the picture must be what a scope
+    // drawing everything afresh shows: no seams where the strips meet, nothing left behind.
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        ScopeFixture f;
+        f.feedMoving (3.0);
+        const std::array<bool, 3> on { true, true, true }, armed { false, false, true };
+        f.states (on, armed);
+        (void) f.scope.createComponentSnapshot (f.scope.getLocalBounds(), true, scale);
+
+        juce::Image moved;
+        for (int tick = 0; tick < 40; ++tick)
+        {
+            f.feedMoving (1.0 / 30.0);
+            f.states (on, armed);
+            moved = f.scope.createComponentSnapshot (f.scope.getLocalBounds(), true, scale);
+        }
+
+        ScopeComponent fresh { *f.history };
+        fresh.setBounds (f.scope.getBounds());
+        fresh.setBandStates (on, armed, { true, true, true });
+        const auto whole = fresh.createComponentSnapshot (fresh.getLocalBounds(), true, scale);
+
+        ASSERT_EQ (moved.getBounds(), whole.getBounds());
+        int differing = 0, largest = 0;
+        for (int y = 0; y < whole.getHeight(); ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+            {
+                const auto a = moved.getPixelAt (x, y), b = whole.getPixelAt (x, y);
+                const auto d = juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                           std::abs (a.getBlue() - b.getBlue()));
+                largest = juce::jmax (largest, d);
+                differing += d > 0 ? 1 : 0;
+            }
+
+        // A point's position is worked out anew at each place it takes, and the float rounding
+        // can move a line's edge coverage by a level or two here and there.
+        EXPECT_LE (largest, 2);
+        EXPECT_LT (differing, whole.getWidth() * whole.getHeight() / 200);
     }
 }

@@ -6,6 +6,7 @@
 #include "support/DesktopWindow.h"
 #include "support/EditorFixture.h"
 #include "support/ParameterHost.h"
+#include "support/RepaintRecorder.h"
 
 #include <cmath>
 #include <map>
@@ -1075,4 +1076,30 @@ TEST (AnalyzerInDesktopWindow, ADoubleClickOnACloseBoxRemovesTheBandInOneUndoSte
     ASSERT_TRUE (p.undoManager.undo());
     EXPECT_GE (raw (ParamIDs::bandHighActive), 0.5f);
     EXPECT_FALSE (p.undoManager.canUndo()) << "the double-click took more than one undo step";
+}
+
+TEST_F (AnalyzerFixture, IsDrawnAgainOnlyWhenTheLevelsChange)
+{
+    // The window repaints the strip on the timer's word: a silent output, or the same block
+    // again, draws the same picture and asks for nothing.
+    auto& recorder = RepaintRecorder::attachTo (analyser);
+    const std::vector<float> silence ((size_t) Analyzer::fftSize, 0.0f);
+    const auto step = [&] (bool expectRepaint, const char* what)
+    {
+        const auto asked = analyser.refreshFromFifo();
+        EXPECT_EQ (asked, expectRepaint) << what;
+        EXPECT_EQ (! recorder.take().isEmpty(), expectRepaint) << what;
+    };
+
+    fifo.push (silence.data(), (int) silence.size());
+    step (false, "silence after silence");
+
+    pushSine (fifo, 1000.0, sampleRate, 0.5f, Analyzer::fftSize);
+    step (true, "a tone");
+    step (false, "no new block");
+
+    fifo.push (silence.data(), (int) silence.size());
+    step (true, "silence after the tone");
+    fifo.push (silence.data(), (int) silence.size());
+    step (false, "silence again");
 }

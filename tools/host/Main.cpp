@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "DesktopCapture.h"
+#include "EditorCpu.h"
 #include "SignalGenerator.h"
 #include "Snapshot.h"
 #include "Transport.h"
@@ -31,6 +32,10 @@ namespace
                      [--in IN.wav | --gen NAME] [--seconds S] [--rate HZ] [--block N]
                      [--bpm B] [--playing] [--ppq START] [--set PARAM=VALUE ...] [--state FILE]
                      [--sidechain SC.wav | --sc-gen NAME] [--bypass]
+  wendle-host cpu BUNDLE [--seconds S] [--width W] [--theme dark|light] [--band 0|1|2]
+                     [--in IN.wav | --gen NAME] [--rate HZ] [--block N]
+                     [--bpm B] [--playing] [--ppq START] [--set PARAM=VALUE ...] [--state FILE]
+                     [--sidechain SC.wav | --sc-gen NAME] [--bypass]
 
 info --editor also asks the plug-in whether it has an editor, as a host scanning it does, which
 makes it build its editor and close it again (this needs an X display).
@@ -41,6 +46,8 @@ under xvfb-run when there is none). The plug-in runs with a temporary home folde
 settings hold only the theme (default dark), so your own settings are neither used nor changed.
 --width asks the editor for W x round(W * 662 / 1020); --band sets the band the editor opens on
 (the plug-in shows the low or high band only while that band is active).
+cpu opens the editor as snapshot does and, after three seconds to settle, measures for S seconds
+(default 8) the CPU the whole process and its message thread use, each as a share of one core.
 
 PARAM is a parameter ID (wendle_depth_mid) or the name the host shows (Depth (Mid)).
 VALUE is in the parameter's own units or a choice text (Sync, Transient, On); @0.25 sets the
@@ -83,7 +90,8 @@ state file. Generated signals: )";
         Options o;
         o.command = args[0];
         o.bundle = args[1];
-        if (o.command != "info" && o.command != "render" && o.command != "state" && o.command != "snapshot")
+        if (o.command != "info" && o.command != "render" && o.command != "state" && o.command != "snapshot"
+            && o.command != "cpu")
             throw UsageError { "unknown command '" + o.command + "'" };
 
         for (int i = 2; i < args.size(); ++i)
@@ -137,12 +145,13 @@ state file. Generated signals: )";
             if (! s.containsChar ('=') || s.upToFirstOccurrenceOf ("=", false, false).trim().isEmpty())
                 throw UsageError { "--set needs PARAM=VALUE, got '" + s + "'" };
 
-        if (o.command == "snapshot")
+        const bool opensEditor = o.command == "snapshot" || o.command == "cpu";
+        if (opensEditor)
         {
             if (! o.secondsGiven)
-                o.seconds = 3.0;
+                o.seconds = o.command == "snapshot" ? 3.0 : 8.0;
             if (o.seconds > 600.0)
-                throw UsageError { "snapshot --seconds must lie between 0 and 600" };
+                throw UsageError { o.command + " --seconds must lie between 0 and 600" };
             if (o.width != 0 && (o.width < 100 || o.width > 8192))
                 throw UsageError { "--width must lie between 100 and 8192" };
             if (o.band < -1 || o.band > 2)
@@ -153,7 +162,7 @@ state file. Generated signals: )";
                 throw UsageError { "--theme must be dark or light, got '" + o.theme + "'" };
         }
         else if (o.width != 0 || o.band != -1 || o.theme.isNotEmpty())
-            throw UsageError { "--width, --band and --theme are for snapshot only" };
+            throw UsageError { "--width, --band and --theme are for snapshot and cpu only" };
 
         if (o.mixFile.isNotEmpty() && o.mixGen.isNotEmpty())
             throw UsageError { "give --mix-in or --mix-gen, not both" };
@@ -162,9 +171,11 @@ state file. Generated signals: )";
         if (o.mixGainDb < -120.0 || o.mixGainDb > 24.0)
             throw UsageError { "--mix-gain must lie between -120 and 24 dB" };
 
-        if (o.command == "render" || o.command == "snapshot")
+        if (o.command == "cpu" && o.out.isNotEmpty())
+            throw UsageError { "cpu writes no file: --out is for render and snapshot" };
+        if (o.command == "render" || o.command == "snapshot" || o.command == "cpu")
         {
-            if (o.out.isEmpty())
+            if (o.out.isEmpty() && o.command != "cpu")
                 throw UsageError { o.command + " needs --out" };
             if (o.in.isNotEmpty() && o.gen.isNotEmpty())
                 throw UsageError { "give --in or --gen, not both" };
@@ -526,6 +537,15 @@ state file. Generated signals: )";
         return 0;
     }
 
+    wendle::host::EditorSession editorSessionOf (const Options& o)
+    {
+        wendle::host::EditorSession session;
+        session.width = o.width;
+        session.band = o.band;
+        session.block = o.block;
+        return session;
+    }
+
     int runSnapshot (Host& host, const Options& o)
     {
         auto& p = *host.plugin;
@@ -535,11 +555,25 @@ state file. Generated signals: )";
 
         wendle::host::SnapshotRequest request;
         request.out = juce::File::getCurrentWorkingDirectory().getChildFile (o.out);
-        request.width = o.width;
-        request.band = o.band;
+        request.session = editorSessionOf (o);
         request.seconds = o.seconds;
-        request.block = o.block;
         wendle::host::runSnapshot (p, session.playHead, session.routing, session.input, session.sidechain, request);
+
+        p.releaseResources();
+        p.setPlayHead (nullptr);
+        return 0;
+    }
+
+    int runCpu (Host& host, const Options& o)
+    {
+        auto& p = *host.plugin;
+        wendle::host::CpuRequest request;
+        request.session = editorSessionOf (o);
+        request.seconds = o.seconds;
+
+        Session session;
+        prepareSession (host, o, (int) std::llround ((o.seconds + request.settleSeconds + 1.0) * o.rate), session);
+        wendle::host::runEditorCpu (p, session.playHead, session.routing, session.input, session.sidechain, request);
 
         p.releaseResources();
         p.setPlayHead (nullptr);
@@ -608,7 +642,7 @@ int main (int argc, char* argv[])
         // Both before JUCE starts: the display before JUCE's X11 layer looks its atoms up, the
         // home folder before the plug-in reads its settings.
         std::optional<wendle::host::PrivateSettingsHome> privateHome;
-        if (options.command == "snapshot")
+        if (options.command == "snapshot" || options.command == "cpu")
         {
             if (const auto error = wendle::host::desktop::openDisplay(); error.isNotEmpty())
                 throw std::runtime_error (error.toStdString());
@@ -625,6 +659,8 @@ int main (int argc, char* argv[])
             return runRender (host, options);
         if (options.command == "snapshot")
             return runSnapshot (host, options);
+        if (options.command == "cpu")
+            return runCpu (host, options);
         return runState (host, options);
     }
     catch (const UsageError& e)

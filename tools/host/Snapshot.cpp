@@ -7,8 +7,15 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
+#include <pthread.h>
+#include <exception>
 #include <iostream>
 #include <stdexcept>
+
+// JUCE's Linux message loop step: waits for and dispatches the next event (messages, timers,
+// X events, the plug-in's run-loop handlers).
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
 
 namespace wendle::host
 {
@@ -46,6 +53,17 @@ namespace wendle::host
             }
 
             juce::int64 samplesPlayed() const { return played.load(); }
+
+            // CPU time the audio thread has used so far, read from any thread.
+            double cpuSeconds() const
+            {
+                clockid_t clock {};
+                timespec t {};
+                const auto thread = (pthread_t) getThreadId();
+                if (thread == pthread_t {} || pthread_getcpuclockid (thread, &clock) != 0 || clock_gettime (clock, &t) != 0)
+                    return 0.0;
+                return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+            }
 
         private:
             void run() override
@@ -104,16 +122,6 @@ namespace wendle::host
             }
         };
 
-        // Runs the message loop (the plug-in's view, its X events and its timers all run on it
-        // through the host's run loop) for the given time.
-        void runMessageLoopFor (double milliseconds)
-        {
-            const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-            for (auto now = juce::Time::getMillisecondCounterHiRes(); now < end;
-                 now = juce::Time::getMillisecondCounterHiRes())
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (juce::jmin (20, (int) (end - now) + 1));
-        }
-
         // Sets "selectedBand" in the plug-in's state through the VST3 state chunk, as a host
         // restoring a session would.
         void setSelectedBand (juce::AudioPluginInstance& plugin, int band)
@@ -152,6 +160,17 @@ namespace wendle::host
         }
     }
 
+    void runMessageLoopFor (double milliseconds)
+    {
+        // Waits for each event as a host's run loop does. JUCE's runDispatchLoopUntil polls and
+        // sleeps a millisecond at a time, a thousand wake-ups a second that the cpu command
+        // would count as the editor's. A timer due at the end wakes the last wait.
+        const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+        juce::Timer::callAfterDelay (juce::jmax (1, (int) std::ceil (milliseconds)), [] {});
+        while (juce::Time::getMillisecondCounterHiRes() < end)
+            juce::dispatchNextMessageOnSystemQueue (false);
+    }
+
     int editorHeightForWidth (int width)
     {
         return (int) std::lround (width * 662.0 / 1020.0);
@@ -183,14 +202,15 @@ namespace wendle::host
 
     PrivateSettingsHome::~PrivateSettingsHome() { home.deleteRecursively(); }
 
-    void runSnapshot (juce::AudioPluginInstance& plugin, FixedPlayHead& playHead, const BlockRouting& routing,
-                      const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& sidechain,
-                      const SnapshotRequest& request)
+    juce::int64 runWithEditorOpen (juce::AudioPluginInstance& plugin, FixedPlayHead& playHead,
+                                   const BlockRouting& routing, const juce::AudioBuffer<float>& input,
+                                   const juce::AudioBuffer<float>& sidechain, const EditorSession& session,
+                                   const std::function<void (const OpenEditor&)>& whileOpen)
     {
-        if (request.band >= 0)
-            setSelectedBand (plugin, request.band);
+        if (session.band >= 0)
+            setSelectedBand (plugin, session.band);
 
-        RealtimePlayer player (plugin, playHead, routing, input, sidechain, request.block);
+        RealtimePlayer player (plugin, playHead, routing, input, sidechain, session.block);
         player.start();
 
         // Declared in this order so that the editor goes first, also when something throws.
@@ -209,12 +229,18 @@ namespace wendle::host
 
         // Give the view time to attach and map before asking for a size, as a user would.
         runMessageLoopFor (300.0);
-        if (request.width > 0)
-            editor->setSize (request.width, editorHeightForWidth (request.width));
+        if (session.width > 0)
+            editor->setSize (session.width, editorHeightForWidth (session.width));
 
-        runMessageLoopFor (request.seconds * 1000.0);
-        juce::String captureError;
-        const auto picture = desktop::captureWindow (window.getPeer()->getNativeHandle(), captureError);
+        std::exception_ptr failure;
+        try
+        {
+            whileOpen (OpenEditor { window, [&player] { return player.cpuSeconds(); } });
+        }
+        catch (...)
+        {
+            failure = std::current_exception();
+        }
 
         // The plug-in's view goes before its window and before the plug-in; let it handle what
         // closing sent it.
@@ -223,20 +249,40 @@ namespace wendle::host
         window.removeFromDesktop();
         player.stop();
 
+        if (failure != nullptr)
+            std::rethrow_exception (failure);
+        return player.samplesPlayed();
+    }
+
+    void runSnapshot (juce::AudioPluginInstance& plugin, FixedPlayHead& playHead, const BlockRouting& routing,
+                      const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& sidechain,
+                      const SnapshotRequest& request)
+    {
+        juce::Image picture;
+        juce::String captureError;
+        const auto played = runWithEditorOpen (plugin, playHead, routing, input, sidechain, request.session,
+                                               [&] (const OpenEditor& open)
+                                               {
+                                                   runMessageLoopFor (request.seconds * 1000.0);
+                                                   if (auto* peer = open.window.getPeer())
+                                                       picture = desktop::captureWindow (peer->getNativeHandle(), captureError);
+                                                   else
+                                                       captureError = "the editor window has left the desktop";
+                                               });
+
         if (! picture.isValid())
             throw std::runtime_error (captureError.toStdString());
 
         writePng (picture, request.out);
 
-        if (request.width > 0
-            && (picture.getWidth() != request.width || picture.getHeight() != editorHeightForWidth (request.width)))
+        const auto width = request.session.width;
+        if (width > 0 && (picture.getWidth() != width || picture.getHeight() != editorHeightForWidth (width)))
             std::cerr << "note: the editor is " << picture.getWidth() << " x " << picture.getHeight()
-                      << ", not the " << request.width << " x " << editorHeightForWidth (request.width)
-                      << " asked for\n";
+                      << ", not the " << width << " x " << editorHeightForWidth (width) << " asked for\n";
 
         std::cout << "snapshot\t" << picture.getWidth() << " x " << picture.getHeight() << '\t'
                   << request.out.getFullPathName() << '\n'
-                  << "played\t" << juce::String (player.samplesPlayed()) << " samples\n"
+                  << "played\t" << juce::String (played) << " samples\n"
                   << "band\t" << selectedBandInState (plugin) << '\n';
     }
 }

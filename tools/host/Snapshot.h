@@ -2,6 +2,8 @@
 
 #include "Transport.h"
 
+#include <functional>
+
 // `wendle-host snapshot`: the plug-in's own editor, opened through the VST3 interface in a
 // desktop window while audio plays through the plug-in in real time, written out as a PNG.
 namespace wendle::host
@@ -23,23 +25,51 @@ namespace wendle::host
         JUCE_DECLARE_NON_COPYABLE (PrivateSettingsHome)
     };
 
-    struct SnapshotRequest
+    // How the editor is opened for a run with it on the screen.
+    struct EditorSession
     {
-        juce::File out;
-        int width = 0;       // 0 keeps the size the editor opens at
-        int band = -1;       // -1 keeps the band in the plug-in's state
-        double seconds = 3.0; // real-time playback before the picture is taken
+        int width = 0;  // 0 keeps the size the editor opens at
+        int band = -1;  // -1 keeps the band in the plug-in's state
         int block = 512;
     };
 
+    // What a run with the editor open hands its caller: the host's top-level window holding
+    // the plug-in's view, and the CPU time the audio thread has used so far, in seconds.
+    struct OpenEditor
+    {
+        juce::Component& window;
+        std::function<double()> audioThreadCpuSeconds;
+    };
+
     // Plays input (and sidechain, as routed) through the prepared plug-in in real time on an
-    // audio thread of its own, with playHead as its transport, opens the plug-in's editor in a
-    // top-level window, asks it for the requested width through the plug-in view's resize path,
-    // runs the message loop for the playback time, then captures the window from the X server
-    // and writes the PNG. The editor is deleted before this returns. Prints a "snapshot" line
-    // (size and file) and the band the plug-in's state holds after the editor closed. Throws
-    // std::runtime_error when the editor cannot be shown or captured.
+    // audio thread of its own, with playHead as its transport (blocks at the pace of a sound
+    // card), opens the plug-in's editor in a top-level window, asks it for the session's width
+    // through the plug-in view's resize path, and calls whileOpen on the message thread with
+    // the open window; whileOpen runs the message loop for as long as it wants the
+    // editor shown. The editor is deleted and the playback stopped before this returns (also
+    // when whileOpen throws, which is passed on). Returns the samples played. Throws
+    // std::runtime_error when the editor cannot be shown.
     // Needs desktop::openDisplay() to have run before JUCE touched the display.
+    juce::int64 runWithEditorOpen (juce::AudioPluginInstance& plugin, FixedPlayHead& playHead,
+                                   const BlockRouting& routing, const juce::AudioBuffer<float>& input,
+                                   const juce::AudioBuffer<float>& sidechain, const EditorSession& session,
+                                   const std::function<void (const OpenEditor&)>& whileOpen);
+
+    // Runs the message loop (the plug-in's view, its X events and its timers all run on it
+    // through the host's run loop) for the given time.
+    void runMessageLoopFor (double milliseconds);
+
+    struct SnapshotRequest
+    {
+        juce::File out;
+        EditorSession session;
+        double seconds = 3.0; // real-time playback before the picture is taken
+    };
+
+    // runWithEditorOpen for the playback time, then captures the window from the X server and
+    // writes the PNG. Prints a "snapshot" line (size and file) and the band the plug-in's state
+    // holds after the editor closed. Throws std::runtime_error when the editor cannot be shown
+    // or captured.
     void runSnapshot (juce::AudioPluginInstance& plugin, FixedPlayHead& playHead, const BlockRouting& routing,
                       const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& sidechain,
                       const SnapshotRequest& request);
