@@ -61,7 +61,8 @@ namespace
                     history->captureAfterShaping (b, 0.3f + 0.7f * t * (float) (b + 1) / 3.0f);
                 }
                 const auto fired = (++blockCount % 47) == 0;
-                history->detectorTrace (2, fired ? 2.0f : 0.3f + level, 1.0f, fired);
+                const int atTheStart[] { 0 };
+                history->detectorTrace (2, fired ? 2.0f : 0.3f + level, 1.0f, atTheStart, fired ? 1 : 0);
                 history->blockEnd (nullptr);
             }
         }
