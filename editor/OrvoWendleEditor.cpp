@@ -104,7 +104,9 @@ OrvoWendleEditor::OrvoWendleEditor (OrvoWendleProcessor& p)
     cornerResizer->setAlwaysOnTop (true);
     resized();
 
+    // The analyser's feed runs on its own timer; started with the editor's, it shares its ticks.
     startTimerHz (30);
+    analyser.restartTimer();
 }
 
 OrvoWendleEditor::~OrvoWendleEditor()

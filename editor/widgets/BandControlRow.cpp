@@ -323,6 +323,7 @@ void BandControlRow::updateEnvModeState()
     envModeSelector.setEnabled (transient);
     envModeCaption.setAlpha (transient ? 1.0f : inactiveCaptionAlpha);
     armScrim.setVisible (! transient);
+    detectorView.setCovered (! transient);
 }
 
 //==============================================================================

@@ -281,7 +281,8 @@ void DetectorFilterView::tick()
     previousLevels.assign (columnLevels.begin(), columnLevels.end());
     const int before = ringWrite;
     drainFifos();
-    updateSpectrum (ringWrite != before);
+    if (! covered)
+        updateSpectrum (ringWrite != before);
     const bool fluxMoved = pushFluxColumn();
 
     // What the tick can change without a mouse event: the traces, and the band, the threshold

@@ -60,6 +60,12 @@ public:
     // flux strip, or all of it when the band, the threshold or the notice moved).
     void tick();
 
+    // While the band's arm veil lies over the view (its detector is off and the veil hides all
+    // but a trace of it), the spectrum rests: the FIFOs are still drained on every tick, but the
+    // spectrum is neither analysed nor drawn again until the view shows.
+    void setCovered (bool isCovered) noexcept { covered = isCovered; }
+    bool isCovered() const noexcept { return covered; }
+
     // 0 at 20 Hz to 1 at 20 kHz on a log scale, and back.
     static float frequencyToProportion (float hz) noexcept;
     static float proportionToFrequency (float proportion) noexcept;
@@ -178,6 +184,7 @@ private:
     int lastOnsetCount = 0;
     bool detectorEnabled = false;
     bool sidechainMissing = false;
+    bool covered = false;
     ShownState requestedState;
 
     juce::Rectangle<float> spectrumArea, fluxArea;

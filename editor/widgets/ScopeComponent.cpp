@@ -282,7 +282,29 @@ void ScopeComponent::paint (juce::Graphics& g)
             juce::Graphics::ScopedSaveState save (g);
             g.reduceClipRegion (getTraceBounds (b));
             staticLayer.copyImageTo (g, lane.image, lane.pixels.getPosition());
+
+            // An armed lane's threshold stands still while the traces move under it, so it is
+            // laid over the lane's moving picture rather than drawn into it.
+            if (lane.armed)
+                paintThreshold (g, b);
         }
+}
+
+void ScopeComponent::paintThreshold (juce::Graphics& g, int band)
+{
+    const auto threshold = getThresholdLine (band);
+    if (! g.clipRegionIntersects (threshold.expanded (0.0f, 1.0f).getSmallestIntegerContainer()))
+        return;
+
+    if (threshold != dashedLine)
+    {
+        const float dashes[] = { 3.0f, 3.0f };
+        addDashes (dashPath, { threshold.getX(), threshold.getY(), threshold.getRight(), threshold.getY() }, dashes);
+        dashedLine = threshold;
+    }
+
+    g.setColour (Palette::sensitivity.withAlpha (0.5f));
+    g.fillPath (dashPath);
 }
 
 bool ScopeComponent::hasTraces (int band) const
@@ -364,14 +386,6 @@ bool ScopeComponent::updateLaneTraces (int band)
     shiftLeft (lane.image, wholeShift);
     drawLaneTraces (band, { width - wholeShift - margin, 0, wholeShift + margin, pixels.getHeight() });
     drawLaneTraces (band, { 0, 0, margin, pixels.getHeight() });
-
-    // An armed lane's threshold dashes stand still while the traces move: the rows they cross
-    // are drawn again across the whole lane.
-    if (armed)
-    {
-        const auto dashes = staticLayer.pixelAreaOf (getThresholdLine (band).expanded (0.0f, 1.0f)) - pixels.getPosition();
-        drawLaneTraces (band, dashes.withX (0).withWidth (width).getIntersection (lane.image.getBounds()));
-    }
     return true;
 }
 
@@ -645,11 +659,6 @@ void ScopeComponent::paintTraces (juce::Graphics& g, int band, int firstPoint, i
 
     if (armedSeen)
     {
-        g.setColour (Palette::sensitivity.withAlpha (0.5f));
-        const float dashes[] = { 3.0f, 3.0f };
-        const auto threshold = getThresholdLine (band);
-        addDashes (dashPath, { threshold.getX(), threshold.getY(), threshold.getRight(), threshold.getY() }, dashes);
-        g.fillPath (dashPath);
         g.setColour (Palette::sensitivity.withAlpha (0.9f));
         g.strokePath (fluxPath, juce::PathStrokeType (1.0f));
 

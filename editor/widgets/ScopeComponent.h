@@ -65,9 +65,11 @@ private:
     void paintFrameAndLanes (juce::Graphics& g);
     void paintLane (juce::Graphics& g, int band);
     // The live part of an active lane, from one point to another: level, output, an armed
-    // band's threshold, flux and fires, and the gain.
+    // band's flux and fires, and the gain.
     // Lines only within reach of rows are stroked; rows covering the lane stroke them whole.
     void paintTraces (juce::Graphics& g, int band, int firstPoint, int lastPoint, juce::Range<float> rows);
+    // An armed lane's dashed threshold, over its traces.
+    void paintThreshold (juce::Graphics& g, int band);
     // The threshold's dashed line across an armed lane (a rectangle of no height).
     juce::Rectangle<float> getThresholdLine (int band) const noexcept;
     bool hasTraces (int band) const;
@@ -99,7 +101,10 @@ private:
     std::array<std::int64_t, 3> newestIndex { -1, -1, -1 };
     int pointsWanted = 0;
 
-    juce::Path inputPath, outputPath, gainPath, fluxPath, markerPath, dashPath;
+    juce::Path inputPath, outputPath, gainPath, fluxPath, markerPath;
+    // The threshold's dashes, kept for the line they were made for.
+    juce::Path dashPath;
+    juce::Rectangle<float> dashedLine;
 
     StaticLayer staticLayer;
     StaticLayer::Key layerKey, laneKey;

@@ -120,6 +120,11 @@ void SpectrumAnalyzerComponent::setParameterTree (juce::AudioProcessorValueTreeS
     repaint();
 }
 
+void SpectrumAnalyzerComponent::restartTimer()
+{
+    startTimerHz (timerHz);
+}
+
 void SpectrumAnalyzerComponent::setSelectedBand (int band)
 {
     selectedBand = band;
@@ -492,7 +497,9 @@ void SpectrumAnalyzerComponent::paint (juce::Graphics& g)
                     spectrumPath.lineTo (x, y);
             }
         }
-        juce::PathStrokeType (lineWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+        // Bevelled joints: at a vertex every few pixels a round joint's arc is not seen and costs
+        // more than the segments it joins; a mitred one would spike at the sharp peaks.
+        juce::PathStrokeType (lineWidth, juce::PathStrokeType::beveled, juce::PathStrokeType::rounded)
             .createStrokedPath (spectrumStroke, spectrumPath, {}, scale);
         return spectrumStroke;
     };

@@ -46,6 +46,10 @@ public:
     // Null turns the band overlay and every mouse and key action off. The tree must outlive
     // this component or be replaced first.
     void setParameterTree (juce::AudioProcessorValueTreeState* tree);
+    // Starts the feed's timer again from now. Started in the same moment as another 30 Hz timer
+    // (the editor's), the two fall due together and run in one wake-up of the message thread
+    // instead of two.
+    void restartTimer();
     void setSelectedBand (int band);
     void setDisplayColour (juce::Colour colour);
     void setBackgroundColour (juce::Colour colour);

@@ -232,3 +232,34 @@ TEST (EditorRepaint, KeptPicturesFollowTheThemeAndTheScale)
         look (2040);
     }
 }
+
+TEST (EditorRepaint, UnderTheArmVeilTheDetectorViewRestsAndResumesWhenArmed)
+{
+    // With the band's trigger on Free the arm veil lies over the detector view: the beat
+    // still reaches the view's FIFOs, which it keeps draining, but its spectrum is not drawn
+    // again until the band is armed.
+    EditorFixture f;
+    auto& editor = f.openEditor();
+    editor.setSize (1020, 662);
+    auto& row = editor.getBandRow();
+    auto& view = row.getDetectorView();
+    ASSERT_TRUE (view.isCovered());
+    f.play (1.0);
+
+    auto& recorder = RepaintRecorder::attachTo (editor);
+    const auto viewArea = inEditor (editor, view);
+    for (int tick = 0; tick < 10; ++tick)
+    {
+        f.play (1.0 / 30.0, false);
+        const auto asked = recorder.take();
+        EXPECT_FALSE (asked.intersects (viewArea)) << "tick " << tick << ": " << asked.getBounds().toString();
+        EXPECT_EQ (f.getProcessor().engine.inputFifo.getNumReady(), 0) << "the view drains what it does not draw";
+    }
+
+    f.set (bandParamId (ParamIDs::wendleTrigger, Band::mid), 1.0f);
+    pumpMessages (5);
+    EXPECT_FALSE (view.isCovered());
+    recorder.take();
+    f.play (1.0 / 30.0, false);
+    EXPECT_TRUE (recorder.take().intersects (viewArea.reduced (4))) << "armed, the spectrum moves again";
+}
