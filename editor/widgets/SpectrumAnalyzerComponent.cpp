@@ -117,6 +117,7 @@ void SpectrumAnalyzerComponent::setParameterTree (juce::AudioProcessorValueTreeS
     for (int band = 0; band < numBands; ++band)
         wendleEnabled[(size_t) band] = bind (bandParamId (ParamIDs::wendleEnabled, band));
 
+    requestedLayout = currentLayout();
     repaint();
 }
 
@@ -350,13 +351,24 @@ void SpectrumAnalyzerComponent::timerCallback()
 
 bool SpectrumAnalyzerComponent::refreshFromFifo()
 {
-    // A silent output analyses to the same levels block after block: nothing to draw again.
-    if (! drainOutputFifo() || scopeData == requestedLevels)
+    // A silent output analyses to the same levels block after block: nothing to draw again,
+    // unless the band layout moved.
+    const auto layout = currentLayout();
+    const bool newLevels = drainOutputFifo() && scopeData != requestedLevels;
+    if (! newLevels && layout == requestedLayout)
         return false;
 
     requestedLevels = scopeData;
+    requestedLayout = layout;
     repaint();
     return true;
+}
+
+std::array<double, 7> SpectrumAnalyzerComponent::currentLayout() const noexcept
+{
+    return { isLowOn() ? 1.0 : 0.0, isHighOn() ? 1.0 : 0.0, crossoverLowHz(), crossoverHighHz(),
+             isBandWendleEnabled (Band::low) ? 1.0 : 0.0, isBandWendleEnabled (Band::mid) ? 1.0 : 0.0,
+             isBandWendleEnabled (Band::high) ? 1.0 : 0.0 };
 }
 
 bool SpectrumAnalyzerComponent::drainOutputFifo()

@@ -61,8 +61,8 @@ public:
     // Drains the output FIFO into the analyser as the timer does; true when at least one new
     // block reached the display.
     bool drainOutputFifo();
-    // The timer's step: drains the FIFO and repaints when the levels differ from the ones last
-    // asked to be drawn. True when it asked for a repaint.
+    // The timer's step: drains the FIFO and repaints when the levels or the band layout differ
+    // from the ones last asked to be drawn. True when it asked for a repaint.
     bool refreshFromFifo();
     const std::array<float, numDisplayPoints>& getDisplayLevels() const noexcept { return scopeData; }
 
@@ -180,6 +180,10 @@ private:
     std::array<float, 2 * fftSize> fftData {};
     std::array<float, numDisplayPoints> scopeData {};
     std::array<float, numDisplayPoints> requestedLevels {};
+    // What the band layout drawn last showed: bands on, crossovers, bands shaping. The host can
+    // change it with nothing playing.
+    std::array<double, 7> requestedLayout {};
+    std::array<double, 7> currentLayout() const noexcept;
     int fifoIndex = 0;
     bool nextBlockReady = false;
 

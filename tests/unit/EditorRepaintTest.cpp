@@ -263,3 +263,35 @@ TEST (EditorRepaint, UnderTheArmVeilTheDetectorViewRestsAndResumesWhenArmed)
     f.play (1.0 / 30.0, false);
     EXPECT_TRUE (recorder.take().intersects (viewArea.reduced (4))) << "armed, the spectrum moves again";
 }
+
+TEST (EditorRepaint, TheAnalyserRedrawsItsBandLayoutWhenTheHostMovesItOverSilence)
+{
+    // The analyser redraws when its levels change, and also when the host moves a crossover
+    // or switches a band while nothing plays: its handles follow the parameters.
+    EditorFixture f;
+    auto& editor = f.openEditor();
+    editor.setSize (1020, 662);
+    auto& analyser = editor.getAnalyser();
+    playSilence (f.getProcessor(), 1.0);
+    editor.refreshNow();
+    analyser.refreshFromFifo();
+    (void) f.snapshot();
+
+    auto& recorder = RepaintRecorder::attachTo (editor);
+    const auto area = inEditor (editor, analyser);
+    const std::vector<std::pair<const char*, float>> changes { { ParamIDs::bandLowActive, 1.0f },
+                                                                { ParamIDs::bandHighActive, 1.0f },
+                                                                { ParamIDs::crossoverLow, 400.0f },
+                                                                { ParamIDs::crossoverHigh, 6000.0f },
+                                                                { "wendle_enabled_low", 0.0f } };
+    for (const auto& [id, value] : changes)
+    {
+        SCOPED_TRACE (id);
+        recorder.take();
+        f.set (id, value);
+        playSilence (f.getProcessor(), 1.0 / 30.0);
+        editor.refreshNow();
+        analyser.refreshFromFifo();
+        EXPECT_TRUE (recorder.take().intersects (area.reduced (4)));
+    }
+}
