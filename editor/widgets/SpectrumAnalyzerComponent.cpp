@@ -358,10 +358,50 @@ bool SpectrumAnalyzerComponent::refreshFromFifo()
     if (! newLevels && layout == requestedLayout)
         return false;
 
+    if (layout == requestedLayout)
+        repaintSpectrumChange();
+    else
+        repaint();
+
     requestedLevels = scopeData;
     requestedLayout = layout;
-    repaint();
     return true;
+}
+
+void SpectrumAnalyzerComponent::repaintSpectrumChange()
+{
+    // Only the rows the line took and takes, a stretch of points at a time: the line stays
+    // near the centre over most of the width (the lows below the first notes, the highs above
+    // the last harmonics), and everything but the line is the same from one block to the next.
+    const float w = (float) getWidth();
+    const float h = (float) getHeight();
+    if (w <= 0.0f || h <= 0.0f)
+        return;
+
+    constexpr int pointsPerStretch = 16;
+    constexpr float margin = 3.0f; // the line's half width, its antialiasing, the centre's snap
+    const float halfHeight = h * 0.5f;
+    const auto bounds = getLocalBounds();
+
+    for (int first = 0; first < numDisplayPoints - 1; first += pointsPerStretch)
+    {
+        // The segments that cross the stretch run between its points and their neighbours;
+        // a segment lies between the heights of its ends.
+        const int last = juce::jmin (numDisplayPoints - 1, first + pointsPerStretch);
+        float reach = 0.0f;
+        for (int point = juce::jmax (0, first - 1); point <= juce::jmin (numDisplayPoints - 1, last + 1); ++point)
+            reach = juce::jmax (reach, std::abs (scopeData[(size_t) point]), std::abs (requestedLevels[(size_t) point]));
+
+        const float left = (float) first / (float) (numDisplayPoints - 1) * w;
+        const float right = (float) last / (float) (numDisplayPoints - 1) * w;
+        const float extent = reach * halfHeight + margin;
+        const auto area = juce::Rectangle<float>::leftTopRightBottom (left - margin, halfHeight - extent,
+                                                                       right + margin, halfHeight + extent)
+                              .getSmallestIntegerContainer()
+                              .getIntersection (bounds);
+        if (! area.isEmpty())
+            repaint (area);
+    }
 }
 
 std::array<double, 7> SpectrumAnalyzerComponent::currentLayout() const noexcept
@@ -590,6 +630,8 @@ void SpectrumAnalyzerComponent::paint (juce::Graphics& g)
         const auto drawLabel = [&] (juce::Rectangle<float> box, const juce::String& text, int target)
         {
             const auto snapped = snapRect (box, scale);
+            if (! g.clipRegionIntersects (snapped.getSmallestIntegerContainer().expanded (1)))
+                return;
             g.setColour (backgroundColour);
             g.fillRect (snapped);
             if (hoverTarget == target || dragTarget == target)
@@ -619,8 +661,9 @@ void SpectrumAnalyzerComponent::paint (juce::Graphics& g)
                                       : Palette::textMuted;
             g.setColour (wendle::theme::ensureContrast (base, backgroundColour, wendle::theme::textContrast));
             const float available = right - left - 2.0f * letterInset;
-            g.drawText (text, juce::Rectangle<float> (snapToPixel (left + letterInset, scale), 1.0f, available, 10.0f),
-                        juce::Justification::centredLeft, false);
+            const juce::Rectangle<float> box (snapToPixel (left + letterInset, scale), 1.0f, available, 10.0f);
+            if (g.clipRegionIntersects (box.getSmallestIntegerContainer().expanded (1)))
+                g.drawText (text, box, juce::Justification::centredLeft, false);
         };
         g.setFont (labelFont);
         if (lowOn)

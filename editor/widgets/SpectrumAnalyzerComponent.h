@@ -184,6 +184,8 @@ private:
     // change it with nothing playing.
     std::array<double, 7> requestedLayout {};
     std::array<double, 7> currentLayout() const noexcept;
+    // Repaints the areas where the spectrum line drawn last and the new one lie.
+    void repaintSpectrumChange();
     int fifoIndex = 0;
     bool nextBlockReady = false;
 

@@ -295,3 +295,50 @@ TEST (EditorRepaint, TheAnalyserRedrawsItsBandLayoutWhenTheHostMovesItOverSilenc
         EXPECT_TRUE (recorder.take().intersects (area.reduced (4)));
     }
 }
+
+TEST (EditorRepaint, WhatTheTicksAskToRepaintHoldsAllThatChanged)
+{
+    // A window shows what was painted last wherever nothing was asked to be repainted. Keep a
+    // picture as a window would, taking in only the areas each tick asks for, and it must end
+    // up as a drawing of the whole editor from scratch: whatever changed lay inside an area.
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        EditorFixture f;
+        f.set ("band_low_active", 1.0f);
+        f.set ("band_high_active", 1.0f);
+        f.set (bandParamId (ParamIDs::wendleTrigger, Band::mid), 1.0f);
+        auto& editor = f.openEditor();
+        editor.setSize (1020, 662);
+        f.play (2.0);
+        auto& recorder = RepaintRecorder::attachTo (editor);
+        auto shown = f.snapshot (scale);
+        recorder.take();
+
+        for (int tick = 0; tick < 20; ++tick)
+        {
+            f.play (1.0 / 30.0, false);
+            editor.getAnalyser().refreshFromFifo();
+            const auto asked = recorder.take();
+            const auto fresh = f.snapshot (scale);
+            juce::Graphics g (shown);
+            for (const auto& area : asked)
+            {
+                const auto pixels = (area.toFloat() * scale).getSmallestIntegerContainer();
+                g.drawImage (fresh.getClippedImage (pixels), pixels.toFloat());
+            }
+        }
+
+        const auto fresh = f.snapshot (scale);
+        int differing = 0;
+        juce::Rectangle<int> where;
+        for (int y = 0; y < fresh.getHeight(); ++y)
+            for (int x = 0; x < fresh.getWidth(); ++x)
+                if (! near (shown.getPixelAt (x, y), fresh.getPixelAt (x, y), 0))
+                {
+                    ++differing;
+                    where = where.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : where.getUnion ({ x, y, 1, 1 });
+                }
+        EXPECT_EQ (differing, 0) << "stale pixels within " << (where.toFloat() / scale).toString();
+    }
+}
