@@ -136,6 +136,8 @@ private:
 
     void drainFifos();
     void updateSpectrum (bool haveNewSamples);
+    // Repaints the rows of the spectrum where its levels moved since the last tick.
+    void repaintSpectrumChange();
     // Adds this tick's column; true when the strip's picture changed.
     bool pushFluxColumn();
     void mapColumnsToBins();

@@ -25,6 +25,8 @@ public:
     static constexpr int fftOrder = 10;
     static constexpr int fftSize = 1 << fftOrder;
     static constexpr int numDisplayPoints = 256;
+    // The spectrum line is repainted and drawn this many points at a time.
+    static constexpr int pointsPerStretch = 16;
 
     // The frequency axis starts here; crossovers never go below it.
     static constexpr double minimumFrequency = 20.0;
