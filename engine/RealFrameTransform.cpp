@@ -1,5 +1,7 @@
 #include "engine/RealFrameTransform.h"
 
+#include <cmath>
+
 #if WENDLE_USE_FFTW
  #include <fftw3.h>
 
@@ -84,3 +86,9 @@ void RealFrameTransform::perform() noexcept
 }
 
 #endif
+
+void RealFrameTransform::getMagnitudes (float* destination) const noexcept
+{
+    for (int k = 0; k <= size / 2; ++k)
+        destination[k] = std::hypot (output[2 * k], output[2 * k + 1]);
+}

@@ -27,6 +27,9 @@ public:
 
     const float* getOutput() const noexcept { return output; }
 
+    // The magnitude of each bin of the last perform, k = 0..size / 2: size / 2 + 1 floats.
+    void getMagnitudes (float* destination) const noexcept;
+
 private:
     struct Engine;
 

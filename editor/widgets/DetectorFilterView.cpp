@@ -298,51 +298,9 @@ void DetectorFilterView::tick()
     }
 
     if (columnLevels != previousLevels)
-        repaintSpectrumChange();
+        repaint (spectrumArea.getSmallestIntegerContainer());
     if (fluxMoved)
         repaint (fluxArea.getSmallestIntegerContainer());
-}
-
-void DetectorFilterView::repaintSpectrumChange()
-{
-    // The spectrum is filled from the floor up to each column's level: a new level changes
-    // only the rows between the old top and the new one. The rows are found a stretch of
-    // columns at a time; the edges that cross a stretch run between its columns and their
-    // neighbours, and lie between the heights of their ends.
-    const auto area = spectrumArea;
-    const auto columns = (int) columnLevels.size();
-    if (area.isEmpty() || columns == 0 || (int) previousLevels.size() != columns)
-    {
-        repaint (area.getSmallestIntegerContainer());
-        return;
-    }
-
-    constexpr int columnsPerStretch = 16;
-    constexpr float margin = 2.0f; // antialiasing, and the half pixel the columns sit in
-    const auto topOf = [&area] (float level) { return area.getBottom() - area.getHeight() * level; };
-
-    for (int first = 0; first < columns; first += columnsPerStretch)
-    {
-        const int last = juce::jmin (columns - 1, first + columnsPerStretch - 1);
-        float highest = area.getBottom(), lowest = area.getY();
-        bool changed = false;
-        for (int c = juce::jmax (0, first - 1); c <= juce::jmin (columns - 1, last + 1); ++c)
-        {
-            const auto before = previousLevels[(size_t) c], now = columnLevels[(size_t) c];
-            changed = changed || before != now;
-            highest = juce::jmin (highest, topOf (before), topOf (now));
-            lowest = juce::jmax (lowest, topOf (before), topOf (now));
-        }
-
-        if (! changed)
-            continue;
-
-        const auto stretch = juce::Rectangle<float>::leftTopRightBottom (area.getX() + (float) first - margin, highest - margin,
-                                                                          area.getX() + (float) last + 1.0f + margin, lowest + margin)
-                                 .getIntersection (area);
-        if (! stretch.isEmpty())
-            repaint (stretch.getSmallestIntegerContainer());
-    }
 }
 
 void DetectorFilterView::drainFifos()
@@ -387,13 +345,14 @@ void DetectorFilterView::updateSpectrum (bool haveNewSamples)
     }
 
     float windowSum = 0.0f;
+    auto* frame = transform.getInput();
     for (int i = 0; i < fftSize; ++i)
     {
-        fftData[(size_t) i] = ring[(size_t) ((ringWrite + i) & (fftSize - 1))] * window[(size_t) i];
+        frame[i] = ring[(size_t) ((ringWrite + i) & (fftSize - 1))] * window[(size_t) i];
         windowSum += window[(size_t) i];
     }
-    std::fill (fftData.begin() + fftSize, fftData.end(), 0.0f);
-    fft.performFrequencyOnlyForwardTransform (fftData.data(), true);
+    transform.perform();
+    transform.getMagnitudes (fftData.data());
 
     // A full-scale sine reads 0 dB: its magnitude is amplitude * windowSum / 2.
     const float toAmplitude = 2.0f / juce::jmax (1.0f, windowSum);

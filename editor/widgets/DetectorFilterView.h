@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/RealFrameTransform.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -136,8 +138,6 @@ private:
 
     void drainFifos();
     void updateSpectrum (bool haveNewSamples);
-    // Repaints the rows of the spectrum where its levels moved since the last tick.
-    void repaintSpectrumChange();
     // Adds this tick's column; true when the strip's picture changed.
     bool pushFluxColumn();
     void mapColumnsToBins();
@@ -168,10 +168,11 @@ private:
     juce::RangedAudioParameter* splitParameter = nullptr;
 
     // Signal the detector hears: the newest fftSize samples, oldest at ringWrite.
-    juce::dsp::FFT fft { fftOrder };
+    RealFrameTransform transform { fftOrder };
     std::array<float, fftSize> window {};
     std::array<float, fftSize> ring {};
-    std::array<float, fftSize * 2> fftData {};
+    // The magnitudes of bins 0 .. fftSize / 2.
+    std::array<float, fftSize / 2 + 1> fftData {};
     std::array<float, 4096> drainScratch {};
     int ringWrite = 0;
     int listenedFifo = -1;

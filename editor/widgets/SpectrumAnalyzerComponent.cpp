@@ -378,6 +378,9 @@ void SpectrumAnalyzerComponent::repaintSpectrumChange()
     if (w <= 0.0f || h <= 0.0f)
         return;
 
+    // Four stretches: each area is one more rectangle for every fill of the paint to meet and
+    // one more copy to the window.
+    constexpr int pointsPerStretch = 64;
     constexpr float margin = 3.0f; // the line's half width, its antialiasing, the centre's snap
     const float halfHeight = h * 0.5f;
     const auto bounds = getLocalBounds();
@@ -437,11 +440,11 @@ void SpectrumAnalyzerComponent::pushSample (float sample) noexcept
 
 void SpectrumAnalyzerComponent::analyseBlock() noexcept
 {
-    std::copy (fifo.begin(), fifo.end(), fftData.begin());
-    std::fill (fftData.begin() + fftSize, fftData.end(), 0.0f);
-
-    window.multiplyWithWindowingTable (fftData.data(), (size_t) fftSize);
-    fft.performFrequencyOnlyForwardTransform (fftData.data());
+    auto* frame = transform.getInput();
+    std::copy (fifo.begin(), fifo.end(), frame);
+    window.multiplyWithWindowingTable (frame, (size_t) fftSize);
+    transform.perform();
+    transform.getMagnitudes (fftData.data());
 
     const double nyquist = getNyquist();
     for (int point = 0; point < numDisplayPoints; ++point)
@@ -558,47 +561,32 @@ void SpectrumAnalyzerComponent::paint (juce::Graphics& g)
     // The band's gradient lies over the spectrum: inside the band the line takes the colour it
     // has once the gradient is laid over it, row by row. Inside and either side of the band the
     // line is filled apart, each part cut from the line where it shows: the rasteriser walks all
-    // of a shape's edges, also those the clip leaves out. For the same reason the line is cut
-    // into the stretches of points a new spectrum repaints (repaintSpectrumChange): a stretch
-    // outside the areas being painted costs nothing, and each one walks its own edges only.
+    // of a shape's edges, also those the clip leaves out.
     const auto inside = juce::Rectangle<float>::leftTopRightBottom (region.left, 0.0f, region.right, h)
                             .getSmallestIntegerContainer();
     const auto bounds = getLocalBounds();
-    const bool split = region.shown && inside.intersects (bounds);
-    const juce::FillType insideFill (juce::ColourGradient (strong.overlaidWith (region.colour.withAlpha (0.0f)), 0.0f, 0.0f,
-                                                           strong.overlaidWith (region.colour.withAlpha (0.2f)), 0.0f, h, false));
-    const juce::FillType outsideFill (strong);
-
-    const auto part = [&] (juce::Rectangle<int> area, const juce::FillType& fill)
+    if (! region.shown || ! inside.intersects (bounds))
     {
-        area = area.getIntersection (bounds);
-        if (area.isEmpty() || ! g.clipRegionIntersects (area))
-            return;
-        juce::Graphics::ScopedSaveState save (g);
-        g.reduceClipRegion (area);
-        g.setFillType (fill);
-        g.fillPath (strokeSpectrum ((float) area.getX(), (float) area.getRight()));
-    };
-
-    for (int first = 0; first < numDisplayPoints - 1; first += pointsPerStretch)
+        g.setColour (strong);
+        g.fillPath (strokeSpectrum (0.0f, w));
+    }
+    else
     {
-        const auto next = first + pointsPerStretch;
-        const int left = first == 0 ? 0 : (int) std::floor ((float) first / (float) (numDisplayPoints - 1) * w);
-        const int right = next >= numDisplayPoints - 1 ? getWidth()
-                                                       : (int) std::floor ((float) next / (float) (numDisplayPoints - 1) * w);
-        const auto stretch = juce::Rectangle<int> (left, 0, right - left, getHeight());
-        if (! g.clipRegionIntersects (stretch))
-            continue;
-
-        if (! split)
+        const auto part = [&] (juce::Rectangle<int> area, const juce::FillType& fill)
         {
-            part (stretch, outsideFill);
-            continue;
-        }
+            area = area.getIntersection (bounds);
+            if (area.isEmpty())
+                return;
+            juce::Graphics::ScopedSaveState save (g);
+            g.reduceClipRegion (area);
+            g.setFillType (fill);
+            g.fillPath (strokeSpectrum ((float) area.getX(), (float) area.getRight()));
+        };
 
-        part (stretch.getIntersection (bounds.withRight (inside.getX())), outsideFill);
-        part (stretch.getIntersection (inside), insideFill);
-        part (stretch.getIntersection (bounds.withLeft (inside.getRight())), outsideFill);
+        part (bounds.withRight (inside.getX()), strong);
+        part (inside, juce::ColourGradient (strong.overlaidWith (region.colour.withAlpha (0.0f)), 0.0f, 0.0f,
+                                            strong.overlaidWith (region.colour.withAlpha (0.2f)), 0.0f, h, false));
+        part (bounds.withLeft (inside.getRight()), strong);
     }
 
     if (parameters == nullptr)

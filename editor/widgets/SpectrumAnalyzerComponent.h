@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/RealFrameTransform.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,8 +27,6 @@ public:
     static constexpr int fftOrder = 10;
     static constexpr int fftSize = 1 << fftOrder;
     static constexpr int numDisplayPoints = 256;
-    // The spectrum line is repainted and drawn this many points at a time.
-    static constexpr int pointsPerStretch = 16;
 
     // The frequency axis starts here; crossovers never go below it.
     static constexpr double minimumFrequency = 20.0;
@@ -175,11 +175,12 @@ private:
     // Whether a drag holds the change gesture of the low / high crossover open.
     std::array<bool, 2> dragGestureOpen { false, false };
 
-    juce::dsp::FFT fft { fftOrder };
+    RealFrameTransform transform { fftOrder };
     juce::dsp::WindowingFunction<float> window { (size_t) fftSize,
                                                  juce::dsp::WindowingFunction<float>::hann, true, 0.0f };
     std::array<float, fftSize> fifo {};
-    std::array<float, 2 * fftSize> fftData {};
+    // The magnitudes of bins 0 .. fftSize / 2.
+    std::array<float, fftSize / 2 + 1> fftData {};
     std::array<float, numDisplayPoints> scopeData {};
     std::array<float, numDisplayPoints> requestedLevels {};
     // What the band layout drawn last showed: bands on, crossovers, bands shaping. The host can
