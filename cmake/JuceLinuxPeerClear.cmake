@@ -15,19 +15,10 @@
 # tools), so the installed bundle carries it. Configuring fails when the code to mend is not found:
 # another JUCE needs this looked at again.
 
-set(_wendle_gui_target juce_gui_basics)
-if(NOT TARGET ${_wendle_gui_target})
-    message(FATAL_ERROR "JuceLinuxPeerClear: JUCE defines no ${_wendle_gui_target} target")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/JuceModuleCopy.cmake)
 
-get_target_property(_wendle_gui_sources ${_wendle_gui_target} INTERFACE_SOURCES)
-set(_wendle_gui_source "${_wendle_gui_sources}")
-list(FILTER _wendle_gui_source INCLUDE REGEX "/juce_gui_basics/juce_gui_basics\\.cpp$")
-list(LENGTH _wendle_gui_source _wendle_gui_count)
-if(NOT _wendle_gui_count EQUAL 1)
-    message(FATAL_ERROR "JuceLinuxPeerClear: ${_wendle_gui_target} does not compile exactly one "
-                        "juce_gui_basics.cpp (found: ${_wendle_gui_source})")
-endif()
+set(_wendle_gui_target juce_gui_basics)
+wendle_find_juce_source(JuceLinuxPeerClear ${_wendle_gui_target} "juce_gui_basics/juce_gui_basics.cpp" _wendle_gui_source)
 
 get_filename_component(_wendle_gui_dir "${_wendle_gui_source}" DIRECTORY)
 set(_wendle_gui_windowing "${_wendle_gui_dir}/native/juce_linux_Windowing.cpp")
@@ -77,7 +68,5 @@ ${_wendle_gui_module_text}")
 configure_file("${_wendle_gui_out}/pending/juce_linux_Windowing.cpp" "${_wendle_gui_out}/juce_linux_Windowing.cpp" COPYONLY)
 configure_file("${_wendle_gui_out}/pending/juce_gui_basics.cpp" "${_wendle_gui_out}/juce_gui_basics.cpp" COPYONLY)
 
-list(TRANSFORM _wendle_gui_sources REPLACE ".*/juce_gui_basics/juce_gui_basics\\.cpp$"
-     "${_wendle_gui_out}/juce_gui_basics.cpp")
-set_property(TARGET ${_wendle_gui_target} PROPERTY INTERFACE_SOURCES "${_wendle_gui_sources}")
+wendle_replace_juce_source(${_wendle_gui_target} "juce_gui_basics/juce_gui_basics.cpp" "${_wendle_gui_out}/juce_gui_basics.cpp")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_wendle_gui_source}" "${_wendle_gui_windowing}")

@@ -16,19 +16,11 @@
 # state fuzzer) links, so the installed bundle carries it. Configuring fails when the code to mend
 # is not found: another JUCE needs this looked at again.
 
-set(_wendle_client_target juce_audio_plugin_client_VST3)
-if(NOT TARGET ${_wendle_client_target})
-    message(FATAL_ERROR "JuceVst3StateTrailer: JUCE defines no ${_wendle_client_target} target")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/JuceModuleCopy.cmake)
 
-get_target_property(_wendle_client_sources ${_wendle_client_target} INTERFACE_SOURCES)
-set(_wendle_client_source "${_wendle_client_sources}")
-list(FILTER _wendle_client_source INCLUDE REGEX "/juce_audio_plugin_client/juce_audio_plugin_client_VST3\\.cpp$")
-list(LENGTH _wendle_client_source _wendle_count)
-if(NOT _wendle_count EQUAL 1)
-    message(FATAL_ERROR "JuceVst3StateTrailer: ${_wendle_client_target} does not compile exactly one "
-                        "juce_audio_plugin_client_VST3.cpp (found: ${_wendle_client_source})")
-endif()
+set(_wendle_client_target juce_audio_plugin_client_VST3)
+wendle_find_juce_source(JuceVst3StateTrailer ${_wendle_client_target}
+                        "juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp" _wendle_client_source)
 
 get_filename_component(_wendle_client_dir "${_wendle_client_source}" DIRECTORY)
 set(_wendle_wrapper "${_wendle_client_dir}/VST3/juce_VST3_Wrapper.cpp")
@@ -99,7 +91,6 @@ configure_file("${_wendle_out}/pending/juce_audio_plugin_client_VST3.cpp"
 # compiles in any target without extra include paths.
 file(CREATE_LINK "${_wendle_client_dir}/utility" "${_wendle_out}/utility" SYMBOLIC)
 
-list(TRANSFORM _wendle_client_sources REPLACE ".*/juce_audio_plugin_client/juce_audio_plugin_client_VST3\\.cpp$"
-     "${_wendle_out}/juce_audio_plugin_client_VST3.cpp")
-set_property(TARGET ${_wendle_client_target} PROPERTY INTERFACE_SOURCES "${_wendle_client_sources}")
+wendle_replace_juce_source(${_wendle_client_target} "juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp"
+                           "${_wendle_out}/juce_audio_plugin_client_VST3.cpp")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_wendle_wrapper}")
