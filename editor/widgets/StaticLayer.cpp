@@ -222,15 +222,25 @@ void StaticLayer::copyImageTo (juce::Graphics& g, const juce::Image& source, juc
 
     // Only the parts the clip leaves open are copied. The clip is known by its bounds and by
     // which areas it meets, so it is cut into columns: the playhead's two narrow strips far
-    // apart are two copies of a strip each, not one of everything between them.
+    // apart are two copies of a strip each, not one of everything between them. Under a scaled
+    // window JUCE answers whether the clip meets an area by its bounds alone; there an area is
+    // tried by clipping to it, which costs more, so the bounds are cut into fewer columns.
     const auto bounds = g.getClipBounds();
-    constexpr int column = 8;
+    const bool exact = g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
+    const auto column = exact ? 8 : juce::jmax (8, (bounds.getWidth() + 15) / 16);
+    const auto meets = [&g, exact] (juce::Rectangle<int> area)
+    {
+        if (exact)
+            return g.getInternalContext().clipRegionIntersects (area);
+        juce::Graphics::ScopedSaveState save (g);
+        return g.reduceClipRegion (area);
+    };
+
     auto runStart = bounds.getX();
     for (auto x = bounds.getX(); x < bounds.getRight(); x += column)
     {
         const auto band = juce::Rectangle<int> (x, bounds.getY(), juce::jmin (column, bounds.getRight() - x), bounds.getHeight());
-        const auto meets = g.getInternalContext().clipRegionIntersects (band);
-        if (! meets)
+        if (! meets (band))
         {
             if (runStart < x)
                 copyPart (g, source, pixelOrigin, bounds.withLeft (runStart).withRight (x));
@@ -259,6 +269,7 @@ void StaticLayer::copyPart (juce::Graphics& g, const juce::Image& source, juce::
     g.setColour (juce::Colours::black);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     const auto origin = pixelOrigin + pixels.getPosition();
+    numPixelsCopied += (juce::int64) pixels.getWidth() * pixels.getHeight();
     g.drawImageTransformed (pixels == source.getBounds() ? source : source.getClippedImage (pixels),
                             juce::AffineTransform::translation ((float) origin.x - shownFraction.x,
                                                                 (float) origin.y - shownFraction.y)

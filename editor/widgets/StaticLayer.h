@@ -78,6 +78,9 @@ public:
     // How many times the layer has been drawn (tests check that a repaint with nothing new
     // copies it rather than drawing it).
     int getNumRenders() const noexcept { return numRenders; }
+    // How many device pixels copyImageTo has copied (tests check that a clip of two narrow
+    // strips copies the strips, not all between them).
+    juce::int64 getNumPixelsCopied() const noexcept { return numPixelsCopied; }
     bool hasImage() const noexcept { return image.isValid(); }
 
     // Where the owner's origin falls on the device's pixel grid, as a fraction of a pixel
@@ -109,4 +112,5 @@ private:
     juce::Point<float> shownFraction;
     juce::Rectangle<int> shownBounds;
     int numRenders = 0;
+    mutable juce::int64 numPixelsCopied = 0;
 };

@@ -143,3 +143,32 @@ TEST (StaticLayer, IsDrawnOnceAndAgainWhenWhatItShowsChanges)
     (void) window.picture();
     EXPECT_EQ (painter.layer.getNumRenders(), 4);
 }
+
+TEST (StaticLayer, AClipOfTwoNarrowStripsCopiesTheStripsOnly)
+{
+    // The curve editor's playhead, wrapping from the plot's right end to its left, repaints a
+    // strip at each end: the kept picture is copied into the two strips, not into everything
+    // between them, also where the window's scale leaves JUCE to answer by the clip's bounds.
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        StaticLayer layer;
+        juce::Image target (juce::Image::ARGB, (int) (400 * scale), (int) (100 * scale), true);
+        juce::Image picture (juce::Image::RGB, (int) (400 * scale), (int) (100 * scale), true);
+        juce::Component owner;
+        owner.setBounds (0, 0, 400, 100);
+
+        juce::Graphics g (target);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        juce::RectangleList<int> strips;
+        strips.add ({ 10, 0, 12, 100 });
+        strips.add ({ 370, 0, 12, 100 });
+        g.reduceClipRegion (strips);
+        ASSERT_TRUE (layer.prepare (g, owner, StaticLayer::Key().add (1), [] (juce::Graphics& l) { l.fillAll (juce::Colours::red); }));
+        layer.copyImageTo (g, picture, {});
+
+        const auto stripPixels = (juce::int64) (2 * 12 * 100 * scale * scale);
+        EXPECT_GE (layer.getNumPixelsCopied(), stripPixels);
+        EXPECT_LE (layer.getNumPixelsCopied(), stripPixels * 4) << "copied across the gap";
+    }
+}
