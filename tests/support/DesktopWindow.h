@@ -125,8 +125,13 @@ namespace wendle::testing
             const auto onScreen = holder.localPointToGlobal (positionInPeer).roundToInt();
             if (juce::Desktop::getMousePosition() != onScreen)
             {
+                // However busy the machine, that move must have come in before ours goes.
                 juce::Desktop::setMousePosition (onScreen);
                 pumpMessages (15);
+                const auto mainMouse = juce::Desktop::getInstance().getMainMouseSource();
+                const auto end = juce::Time::getMillisecondCounter() + 1000;
+                while (mainMouse.getScreenPosition().roundToInt() != onScreen && juce::Time::getMillisecondCounter() < end)
+                    pumpMessages (5);
             }
 
             // Mouse events take the keyboard's modifiers from JUCE's record of them, which the
