@@ -281,7 +281,7 @@ void ScopeComponent::paint (juce::Graphics& g)
             const auto& lane = laneTraces[(size_t) b];
             juce::Graphics::ScopedSaveState save (g);
             g.reduceClipRegion (getTraceBounds (b));
-            staticLayer.copyImageTo (g, lane.image, lane.pixels.getPosition());
+            staticLayer.copyImageTo (g, lane.image, lane.pixels.getPosition(), false);
 
             // An armed lane's threshold stands still while the traces move under it, so it is
             // laid over the lane's moving picture rather than drawn into it.

@@ -215,10 +215,17 @@ void StaticLayer::copyTo (juce::Graphics& g) const
             g.drawImageAt (image.getClippedImage (copy), copy.getX(), copy.getY());
 }
 
-void StaticLayer::copyImageTo (juce::Graphics& g, const juce::Image& source, juce::Point<int> pixelOrigin) const
+void StaticLayer::copyImageTo (juce::Graphics& g, const juce::Image& source, juce::Point<int> pixelOrigin,
+                               bool findGaps) const
 {
     if (! source.isValid() || ! (shownScale > 0.0f))
         return;
+
+    if (! findGaps)
+    {
+        copyPart (g, source, pixelOrigin, g.getClipBounds());
+        return;
+    }
 
     // Only the parts the clip leaves open are copied. The clip is known by its bounds and by
     // which areas it meets, so it is cut into columns: the playhead's two narrow strips far

@@ -70,7 +70,10 @@ public:
     float getPixelScale() const noexcept { return shownScale; }
     juce::Rectangle<int> pixelAreaOf (juce::Rectangle<float> local) const;
     juce::AffineTransform toPixels (juce::Point<int> pixelOrigin = {}) const;
-    void copyImageTo (juce::Graphics& g, const juce::Image& source, juce::Point<int> pixelOrigin) const;
+    // With findGaps false the clip's bounds go in one copy (still clipped), for a clip known to
+    // be one area, like a scope lane repainted whole: looking for gaps costs more than it saves.
+    void copyImageTo (juce::Graphics& g, const juce::Image& source, juce::Point<int> pixelOrigin,
+                      bool findGaps = true) const;
 
     // Drops the image; the next paint draws it again.
     void reset();
