@@ -21,67 +21,6 @@ namespace
     // The detector's flux is drawn against its threshold, which sits at this share of the lane.
     constexpr float thresholdHeight = 0.7f;
 
-    // How far from a segment its stroke can reach: a mitred joint sticks out up to three
-    // thicknesses, plus half a thickness and a pixel of antialiasing.
-    constexpr float strokeReach = 8.0f;
-
-    // Builds the part of a polyline that a band of rows can show: the runs of segments that
-    // come within reach of the rows, each with one segment more at either end, so that the
-    // caps and joints where it is cut stay out of the rows. With rows covering the whole
-    // line it is the line itself, one sub-path.
-    class RowsPolyline
-    {
-    public:
-        RowsPolyline (juce::Path& destination, juce::Range<float> rowsShown) : path (destination), rows (rowsShown)
-        {
-            path.clear();
-        }
-
-        void add (float x, float y)
-        {
-            if (count > 0)
-            {
-                const auto near = juce::jmax (lastY, y) + strokeReach >= rows.getStart()
-                               && juce::jmin (lastY, y) - strokeReach <= rows.getEnd();
-                if (near)
-                {
-                    if (! inRun)
-                    {
-                        if (count > 1)
-                        {
-                            path.startNewSubPath (beforeX, beforeY);
-                            path.lineTo (lastX, lastY);
-                        }
-                        else
-                        {
-                            path.startNewSubPath (lastX, lastY);
-                        }
-                        inRun = true;
-                    }
-                    path.lineTo (x, y);
-                }
-                else if (inRun)
-                {
-                    path.lineTo (x, y);
-                    inRun = false;
-                }
-            }
-
-            beforeX = lastX;
-            beforeY = lastY;
-            lastX = x;
-            lastY = y;
-            ++count;
-        }
-
-    private:
-        juce::Path& path;
-        const juce::Range<float> rows;
-        float beforeX = 0.0f, beforeY = 0.0f, lastX = 0.0f, lastY = 0.0f;
-        int count = 0;
-        bool inRun = false;
-    };
-
     const char* const bandNames[] = { "LOW", "MID", "HIGH" };
     // The number keys that select each band.
     const char* const bandKeys[] = { "[1]", "[2]", "[3]" };
@@ -420,10 +359,7 @@ void ScopeComponent::drawLaneTraces (int band, juce::Rectangle<int> strip)
         const auto last = numPoints[(size_t) band] - 1;
         const auto first = juce::jlimit (0, last, (int) std::floor ((left - x0) / step) - 2);
         const auto end = juce::jlimit (0, last, (int) std::ceil ((right - x0) / step) + 2);
-        // A band of rows (the armed lane's threshold) strokes only the lines that reach it.
-        const auto top = ((float) (area.getY() + lane.pixels.getY()) - 1.0f) / scale;
-        const auto bottom = ((float) (area.getBottom() + lane.pixels.getY()) + 1.0f) / scale;
-        paintTraces (g, band, first, end, { top, bottom });
+        paintTraces (g, band, first, end);
     }
 
     if (! whole)
@@ -597,7 +533,7 @@ void ScopeComponent::paintLane (juce::Graphics& g, int band)
     }
 }
 
-void ScopeComponent::paintTraces (juce::Graphics& g, int band, int firstPoint, int lastPoint, juce::Range<float> rows)
+void ScopeComponent::paintTraces (juce::Graphics& g, int band, int firstPoint, int lastPoint)
 {
     const auto b = (size_t) band;
     const auto trace = getTraceBounds (band).toFloat();
@@ -617,7 +553,17 @@ void ScopeComponent::paintTraces (juce::Graphics& g, int band, int firstPoint, i
 
     inputPath.clear();
     outputPath.clear();
-    RowsPolyline gainLine (gainPath, rows), fluxLine (fluxPath, rows);
+    gainPath.clear();
+    fluxPath.clear();
+    bool gainStarted = false, fluxStarted = false;
+    const auto extend = [] (juce::Path& path, bool& started, float x, float y)
+    {
+        if (started)
+            path.lineTo (x, y);
+        else
+            path.startNewSubPath (x, y);
+        started = true;
+    };
 
     const auto xStart = x0 + step * (float) firstPoint;
     inputPath.startNewSubPath (xStart, bottom);
@@ -633,12 +579,12 @@ void ScopeComponent::paintTraces (juce::Graphics& g, int band, int firstPoint, i
         inputPath.lineTo (x, levelY (p.level));
         outputPath.lineTo (x, levelY (p.level * gain));
 
-        gainLine.add (x, bottom - height * gain);
+        extend (gainPath, gainStarted, x, bottom - height * gain);
 
         if (p.isArmed() && p.threshold > 0.0f)
         {
             const auto ratio = juce::jlimit (0.0f, 1.0f / thresholdHeight, p.peakFlux / p.threshold);
-            fluxLine.add (x, bottom - height * thresholdHeight * ratio);
+            extend (fluxPath, fluxStarted, x, bottom - height * thresholdHeight * ratio);
             armedSeen = true;
         }
     }
@@ -659,8 +605,10 @@ void ScopeComponent::paintTraces (juce::Graphics& g, int band, int firstPoint, i
 
     if (armedSeen)
     {
+        // A lone point is a path with no line in it, and draws nothing.
         g.setColour (Palette::sensitivity.withAlpha (0.9f));
-        g.strokePath (fluxPath, juce::PathStrokeType (1.0f));
+        if (! fluxPath.isEmpty())
+            g.strokePath (fluxPath, juce::PathStrokeType (1.0f));
 
         markerPath.clear();
         for (int i = firstPoint; i <= lastPoint; ++i)
@@ -676,7 +624,8 @@ void ScopeComponent::paintTraces (juce::Graphics& g, int band, int firstPoint, i
 
     g.setColour (enabled[b] ? line : line.withAlpha (0.4f));
     // Mitred joints: at one vertex every two pixels a curved joint is invisible and costs an arc each.
-    g.strokePath (gainPath, juce::PathStrokeType (isSelected ? 1.6f : 1.2f, juce::PathStrokeType::mitered,
-                                                  juce::PathStrokeType::rounded));
+    if (! gainPath.isEmpty())
+        g.strokePath (gainPath, juce::PathStrokeType (isSelected ? 1.6f : 1.2f, juce::PathStrokeType::mitered,
+                                                      juce::PathStrokeType::rounded));
     g.restoreState();
 }

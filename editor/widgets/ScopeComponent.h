@@ -66,8 +66,7 @@ private:
     void paintLane (juce::Graphics& g, int band);
     // The live part of an active lane, from one point to another: level, output, an armed
     // band's flux and fires, and the gain.
-    // Lines only within reach of rows are stroked; rows covering the lane stroke them whole.
-    void paintTraces (juce::Graphics& g, int band, int firstPoint, int lastPoint, juce::Range<float> rows);
+    void paintTraces (juce::Graphics& g, int band, int firstPoint, int lastPoint);
     // An armed lane's dashed threshold, over its traces.
     void paintThreshold (juce::Graphics& g, int band);
     // The threshold's dashed line across an armed lane (a rectangle of no height).
