@@ -38,22 +38,13 @@ set(_wendle_gui_new [[
                     for (auto& i : originalRepaintRegion)
                         image.clear (i - totalArea.getPosition());
 ]])
-string(FIND "${_wendle_gui_windowing_text}" "${_wendle_gui_old}" _wendle_gui_at)
-if(_wendle_gui_at EQUAL -1)
-    message(FATAL_ERROR "JuceLinuxPeerClear: the repaint code was not found in ${_wendle_gui_windowing}. "
-                        "This is not the JUCE 7.0.5 window layer that cmake/JuceLinuxPeerClear.cmake mends; "
-                        "check whether this JUCE still needs the mend and update the script.")
-endif()
-string(REPLACE "${_wendle_gui_old}" "${_wendle_gui_new}" _wendle_gui_windowing_text "${_wendle_gui_windowing_text}")
+wendle_mend_text(JuceLinuxPeerClear "${_wendle_gui_windowing}" _wendle_gui_windowing_text "repaint"
+                 "${_wendle_gui_old}" "${_wendle_gui_new}")
 
 # The module source: every quoted include reaches JUCE's module folder by its full path, the Linux
 # window layer the mended copy beside it.
-set(_wendle_gui_include "#include \"native/juce_linux_Windowing.cpp\"")
-string(FIND "${_wendle_gui_module_text}" "${_wendle_gui_include}" _wendle_gui_at)
-if(_wendle_gui_at EQUAL -1)
-    message(FATAL_ERROR "JuceLinuxPeerClear: ${_wendle_gui_source} does not include native/juce_linux_Windowing.cpp")
-endif()
-string(REPLACE "${_wendle_gui_include}" "#include \"WENDLE_MENDED_WINDOWING\"" _wendle_gui_module_text "${_wendle_gui_module_text}")
+wendle_mend_text(JuceLinuxPeerClear "${_wendle_gui_source}" _wendle_gui_module_text "window layer include"
+                 "#include \"native/juce_linux_Windowing.cpp\"" "#include \"WENDLE_MENDED_WINDOWING\"")
 string(REGEX REPLACE "#include \"([^\"/][^\"]*)\"" "#include \"${_wendle_gui_dir}/\\1\"" _wendle_gui_module_text "${_wendle_gui_module_text}")
 
 set(_wendle_gui_out "${CMAKE_BINARY_DIR}/juce_gui_basics_mended")

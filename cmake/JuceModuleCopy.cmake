@@ -25,3 +25,17 @@ function(wendle_replace_juce_source target file_name replacement)
     list(TRANSFORM _sources REPLACE ".*/${_pattern}$" "${replacement}")
     set_property(TARGET ${target} PROPERTY INTERFACE_SOURCES "${_sources}")
 endfunction()
+
+# Replaces one exact piece (old) of the text in text_var, read from file, with new; stops the
+# configure step, naming the script and what was looked for, when the piece is not there: another
+# JUCE needs the mend looked at again.
+function(wendle_mend_text script file text_var what old new)
+    string(FIND "${${text_var}}" "${old}" _at)
+    if(_at EQUAL -1)
+        message(FATAL_ERROR "${script}: the ${what} code was not found in ${file}. "
+                            "This is not the JUCE 7.0.5 source that cmake/${script}.cmake mends; "
+                            "check whether this JUCE still needs the mend and update the script.")
+    endif()
+    string(REPLACE "${old}" "${new}" _mended "${${text_var}}")
+    set(${text_var} "${_mended}" PARENT_SCOPE)
+endfunction()

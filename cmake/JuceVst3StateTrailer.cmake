@@ -28,14 +28,8 @@ file(READ "${_wendle_wrapper}" _wendle_text)
 
 # Replaces one exact piece of the wrapper, or stops the configure step.
 function(_wendle_mend what old new)
-    string(FIND "${_wendle_text}" "${old}" _at)
-    if(_at EQUAL -1)
-        message(FATAL_ERROR "JuceVst3StateTrailer: the ${what} code was not found in ${_wendle_wrapper}. "
-                            "This is not the JUCE 7.0.5 wrapper that cmake/JuceVst3StateTrailer.cmake mends; "
-                            "check whether this JUCE still needs the mend and update the script.")
-    endif()
-    string(REPLACE "${old}" "${new}" _mended "${_wendle_text}")
-    set(_wendle_text "${_mended}" PARENT_SCOPE)
+    wendle_mend_text(JuceVst3StateTrailer "${_wendle_wrapper}" _wendle_text "${what}" "${old}" "${new}")
+    set(_wendle_text "${_wendle_text}" PARENT_SCOPE)
 endfunction()
 
 _wendle_mend("trailer size"
