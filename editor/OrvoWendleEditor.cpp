@@ -113,6 +113,7 @@ OrvoWendleEditor::~OrvoWendleEditor()
 {
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer();
+    cancelPendingUpdate();
     content.layoutContent = nullptr;
     content.paintContent = nullptr;
     wendle::settings::saveWindowWidth (getWidth());
@@ -255,6 +256,17 @@ void OrvoWendleEditor::timerCallback()
     bandRow.tick();
 
     showUpdateBannerIfNeeded();
+
+    // What this tick and the analyser's (due in the same wake-up) asked to repaint is painted
+    // once both have run, before the message thread sleeps again, instead of at the window's
+    // next frame: one wake-up a frame instead of two.
+    triggerAsyncUpdate();
+}
+
+void OrvoWendleEditor::handleAsyncUpdate()
+{
+    if (auto* peer = getPeer())
+        peer->performAnyPendingRepaintsNow();
 }
 
 void OrvoWendleEditor::selectBand (int band)

@@ -22,7 +22,8 @@ class OrvoWendleProcessor;
 // is scaled to the window by a transform, so a resize costs no layout. A 30 Hz timer moves
 // the engine's published state into the widgets; every mouse gesture anywhere is one undo
 // step. Message thread only.
-class OrvoWendleEditor : public juce::AudioProcessorEditor, private juce::Timer, private juce::FocusChangeListener
+class OrvoWendleEditor : public juce::AudioProcessorEditor, private juce::Timer, private juce::AsyncUpdater,
+                         private juce::FocusChangeListener
 {
 public:
     static constexpr int designWidth = 1020;
@@ -86,6 +87,7 @@ public:
 
 private:
     void timerCallback() override;
+    void handleAsyncUpdate() override;
     void globalFocusChanged (juce::Component* focusedComponent) override;
     void layoutContent();
     void paintContent (juce::Graphics& g);
