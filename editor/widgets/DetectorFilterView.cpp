@@ -63,6 +63,9 @@ DetectorFilterView::DetectorFilterView (OrvoWendleProcessor& p) : processor (p)
     setWantsKeyboardFocus (false);
     setMouseClickGrabsKeyboardFocus (false);
 
+    for (auto* marks : { &fluxBars, &fluxDashes, &fluxOnsets })
+        marks->ensureStorageAllocated (historyLength);
+
     juce::dsp::WindowingFunction<float>::fillWindowingTables (window.data(), (size_t) fftSize,
                                                              juce::dsp::WindowingFunction<float>::hann, false);
     setBand (1);
@@ -598,11 +601,18 @@ void DetectorFilterView::paintFlux (juce::Graphics& g) const
     const auto yFor = [this] (float ratio) { return fluxY (ratio); };
     const float step = area.getWidth() / (float) (historyLength - 1);
 
-    // Peak flux per tick as bars, the envelope as a filled line, re-arm level as dots.
+    // Peak flux per tick as bars, the envelope as a filled line, re-arm level as dots. Each
+    // kind of mark is gathered into one list and filled at once: a fill of its own for each of
+    // the strip's hundred-odd columns would cost more than all the rest of the view.
     fluxPath.clear();
     fluxLinePath.clear();
+    fluxBars.clear();
+    fluxDashes.clear();
+    fluxOnsets.clear();
     bool inRun = false;
     float lastX = 0.0f;
+    const float dash = juce::jmax (1.0f, step * 0.6f);
+    const float onsetHeight = juce::jmin (8.0f, area.getHeight() * 0.15f);
 
     for (int j = 0; j < historyLength; ++j)
     {
@@ -611,10 +621,18 @@ void DetectorFilterView::paintFlux (juce::Graphics& g) const
 
         if (column.enabled && column.peak > 0.0f)
         {
-            g.setColour (Palette::scopeInput.withMultipliedAlpha (0.7f));
             const float top = yFor (column.peak);
-            g.fillRect (x - 0.5f, top, 1.0f, area.getBottom() - top);
+            fluxBars.addWithoutMerging ({ x - 0.5f, top, 1.0f, area.getBottom() - top });
         }
+
+        // After an onset the detector waits for the flux to fall to its re-arm level before it
+        // can fire again: drawn over the envelope as a dotted trace, one dash per tick.
+        if (column.enabled && column.rearm > 0.0f)
+            fluxDashes.addWithoutMerging ({ x - dash * 0.5f, std::round (yFor (column.rearm)) - 0.5f, dash, 1.5f });
+
+        // Onset ticks along the top edge.
+        if (column.onset)
+            fluxOnsets.addWithoutMerging ({ x - 1.0f, area.getY(), 2.0f, onsetHeight });
 
         if (column.enabled)
         {
@@ -635,7 +653,6 @@ void DetectorFilterView::paintFlux (juce::Graphics& g) const
             fluxPath.closeSubPath();
             inRun = false;
         }
-
     }
 
     if (inRun)
@@ -643,6 +660,17 @@ void DetectorFilterView::paintFlux (juce::Graphics& g) const
         fluxPath.lineTo (lastX, area.getBottom());
         fluxPath.closeSubPath();
     }
+
+    const auto fillMarks = [&g] (const juce::RectangleList<float>& marks, juce::Colour colour)
+    {
+        if (! marks.isEmpty())
+        {
+            g.setColour (colour);
+            g.fillRectList (marks);
+        }
+    };
+
+    fillMarks (fluxBars, Palette::scopeInput.withMultipliedAlpha (0.7f));
 
     if (! fluxPath.isEmpty())
     {
@@ -652,22 +680,8 @@ void DetectorFilterView::paintFlux (juce::Graphics& g) const
         g.strokePath (fluxLinePath, juce::PathStrokeType (1.25f));
     }
 
-    // After an onset the detector waits for the flux to fall to its re-arm level before it
-    // can fire again: drawn over the envelope as a dotted trace, one dash per tick.
-    g.setColour (Palette::text.withAlpha (0.8f));
-    const float dash = juce::jmax (1.0f, step * 0.6f);
-    for (int j = 0; j < historyLength; ++j)
-    {
-        const auto& column = history[(size_t) ((historyWrite + j) % historyLength)];
-        if (column.enabled && column.rearm > 0.0f)
-            g.fillRect (area.getX() + step * (float) j - dash * 0.5f, std::round (yFor (column.rearm)) - 0.5f, dash, 1.5f);
-    }
-
-    // Onset ticks along the top edge.
-    g.setColour (Palette::highlight);
-    for (int j = 0; j < historyLength; ++j)
-        if (history[(size_t) ((historyWrite + j) % historyLength)].onset)
-            g.fillRect (area.getX() + step * (float) j - 1.0f, area.getY(), 2.0f, juce::jmin (8.0f, area.getHeight() * 0.15f));
+    fillMarks (fluxDashes, Palette::text.withAlpha (0.8f));
+    fillMarks (fluxOnsets, Palette::highlight);
 
     // The threshold line, with a grab tab at its right end.
     const bool active = hoverTarget == Target::threshold || dragTarget == Target::threshold;
