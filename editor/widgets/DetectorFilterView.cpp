@@ -63,7 +63,7 @@ DetectorFilterView::DetectorFilterView (OrvoWendleProcessor& p) : processor (p)
     setWantsKeyboardFocus (false);
     setMouseClickGrabsKeyboardFocus (false);
 
-    for (auto* marks : { &fluxBars, &fluxDashes, &fluxOnsets })
+    for (auto* marks : { &fluxDashes, &fluxOnsets })
         marks->ensureStorageAllocated (historyLength);
 
     juce::dsp::WindowingFunction<float>::fillWindowingTables (window.data(), (size_t) fftSize,
@@ -490,7 +490,7 @@ void DetectorFilterView::paintSpectrum (juce::Graphics& g, juce::Rectangle<float
     if (columns > 0)
     {
         const auto bounds = getLocalBounds();
-        const auto fillPart = [&] (juce::Rectangle<int> clip, std::initializer_list<juce::Colour> colours)
+        const auto fillPart = [&] (juce::Rectangle<int> clip, juce::Colour colour)
         {
             clip = clip.getIntersection (bounds);
             if (clip.isEmpty())
@@ -507,22 +507,20 @@ void DetectorFilterView::paintSpectrum (juce::Graphics& g, juce::Rectangle<float
 
             juce::Graphics::ScopedSaveState save (g);
             g.reduceClipRegion (clip);
-            for (const auto colour : colours)
-            {
-                g.setColour (colour);
-                g.fillPath (spectrumPath);
-            }
+            g.setColour (colour);
+            g.fillPath (spectrumPath);
         };
 
         // The band's tint lies over the spectrum, and the picture under it already holds the
-        // tint: inside the band the spectrum takes the colour it has under the tint, then the
-        // band colour over that, for the part the detector listens to.
+        // tint: inside the band the spectrum takes the colour it has under the tint, with the
+        // band colour over that, for the part the detector listens to (one fill of the two
+        // laid together).
         const auto spectrumColour = Palette::scopeInput.withAlpha (0.85f);
         const auto underTint = Palette::scopeInput.overlaidWith (getBandTint()).withAlpha (spectrumColour.getFloatAlpha());
         const auto inBand = bandRect.toNearestInt();
-        fillPart (bounds.withRight (inBand.getX()), { spectrumColour });
-        fillPart (inBand, { underTint, bandColour.withAlpha (0.7f) });
-        fillPart (bounds.withLeft (inBand.getRight()), { spectrumColour });
+        fillPart (bounds.withRight (inBand.getX()), spectrumColour);
+        fillPart (inBand, underTint.overlaidWith (bandColour.withAlpha (0.7f)));
+        fillPart (bounds.withLeft (inBand.getRight()), spectrumColour);
     }
 
     const auto edges = getBandXRange();
@@ -601,12 +599,12 @@ void DetectorFilterView::paintFlux (juce::Graphics& g) const
     const auto yFor = [this] (float ratio) { return fluxY (ratio); };
     const float step = area.getWidth() / (float) (historyLength - 1);
 
-    // Peak flux per tick as bars, the envelope as a filled line, re-arm level as dots. Each
-    // kind of mark is gathered into one list and filled at once: a fill of its own for each of
-    // the strip's hundred-odd columns would cost more than all the rest of the view.
+    // Peak flux per tick as bars, the envelope as a filled line, re-arm level as dots. The
+    // small marks (dashes, onset ticks) are gathered into one list of each kind and filled at
+    // once; the bars, which overlap at the design width and stand in the same rows, are cheaper
+    // filled one by one than as one list or outline.
     fluxPath.clear();
     fluxLinePath.clear();
-    fluxBars.clear();
     fluxDashes.clear();
     fluxOnsets.clear();
     bool inRun = false;
@@ -614,6 +612,7 @@ void DetectorFilterView::paintFlux (juce::Graphics& g) const
     const float dash = juce::jmax (1.0f, step * 0.6f);
     const float onsetHeight = juce::jmin (8.0f, area.getHeight() * 0.15f);
 
+    g.setColour (Palette::scopeInput.withMultipliedAlpha (0.7f));
     for (int j = 0; j < historyLength; ++j)
     {
         const auto& column = history[(size_t) ((historyWrite + j) % historyLength)];
@@ -622,7 +621,7 @@ void DetectorFilterView::paintFlux (juce::Graphics& g) const
         if (column.enabled && column.peak > 0.0f)
         {
             const float top = yFor (column.peak);
-            fluxBars.addWithoutMerging ({ x - 0.5f, top, 1.0f, area.getBottom() - top });
+            g.fillRect (x - 0.5f, top, 1.0f, area.getBottom() - top);
         }
 
         // After an onset the detector waits for the flux to fall to its re-arm level before it
@@ -669,8 +668,6 @@ void DetectorFilterView::paintFlux (juce::Graphics& g) const
             g.fillRectList (marks);
         }
     };
-
-    fillMarks (fluxBars, Palette::scopeInput.withMultipliedAlpha (0.7f));
 
     if (! fluxPath.isEmpty())
     {

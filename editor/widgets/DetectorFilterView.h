@@ -192,7 +192,7 @@ private:
 
     juce::Rectangle<float> spectrumArea, fluxArea;
     mutable juce::Path spectrumPath, fluxPath, fluxLinePath;
-    mutable juce::RectangleList<float> fluxBars, fluxDashes, fluxOnsets;
+    mutable juce::RectangleList<float> fluxDashes, fluxOnsets;
 
     StaticLayer staticLayer;
     StaticLayer::Key layerKey;
