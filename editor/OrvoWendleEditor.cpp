@@ -256,11 +256,24 @@ void OrvoWendleEditor::timerCallback()
     bandRow.tick();
 
     showUpdateBannerIfNeeded();
+    updateTooltipWindow();
 
     // What this tick and the analyser's (due in the same wake-up) asked to repaint is painted
     // once both have run, before the message thread sleeps again, instead of at the window's
     // next frame: one wake-up a frame instead of two.
     triggerAsyncUpdate();
+}
+
+void OrvoWendleEditor::updateTooltipWindow()
+{
+    // Where the pointer is, as the window's last mouse event left it (asking the X server would
+    // cost a round trip a tick). A tip still up when the pointer has left goes with its window.
+    const auto* underPointer = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    const bool pointerOver = underPointer != nullptr && (underPointer == this || isParentOf (underPointer));
+    if (pointerOver && tooltips == nullptr)
+        tooltips = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
+    else if (! pointerOver && tooltips != nullptr)
+        tooltips.reset();
 }
 
 void OrvoWendleEditor::handleAsyncUpdate()

@@ -88,6 +88,7 @@ public:
 private:
     void timerCallback() override;
     void handleAsyncUpdate() override;
+    void updateTooltipWindow();
     void globalFocusChanged (juce::Component* focusedComponent) override;
     void layoutContent();
     void paintContent (juce::Graphics& g);
@@ -105,7 +106,11 @@ private:
     ShapeStrip shapeStrip;
     BandControlRow bandRow;
     ScopeComponent scope;
-    juce::TooltipWindow tooltips { this, 700 };
+    static constexpr int tooltipDelayMs = 700;
+    // Made while the pointer is over the editor only: it follows the pointer with a timer and
+    // a global mouse listener of its own, each asking the X server where the pointer is about
+    // ten times a second.
+    std::unique_ptr<juce::TooltipWindow> tooltips;
     std::unique_ptr<WendleThemePanel> themePanel;
     std::unique_ptr<UpdateOverlay> updateBanner;
     bool bannerShown = false;
