@@ -12,13 +12,13 @@
 # display's refresh rate (100 Hz where the display names none, as under Xvfb) that paints what was
 # asked for since its last tick, whether or not anything was. Each tick wakes JUCE's timer thread,
 # posts a message and wakes the host's message thread: for an editor that repaints 30 times a
-# second, most of those wake-ups find nothing to do, and they cost as much as drawing the editor's
-# moving parts. Built with WENDLE_VBLANK_RESTS, the timer drops to four ticks a second once a tick
+# second, most of those wake-ups find nothing to do, and an idle window still wakes both threads a
+# hundred times a second. Built with WENDLE_VBLANK_RESTS, the timer drops to four ticks a second once a tick
 # finds nothing left to paint and no vblank listener, and is back at the full rate as soon as
 # anything asks for a repaint; a repaint is then painted one frame later, as before. The slow tick
 # still lets the peer release its paint buffer after three idle seconds, and starts the full rate
-# for a VBlankAttachment added while it rests. Only the plug-in is built with it: the tools' own
-# windows, the command-line host's among them, keep JUCE's timer as it ships.
+# for a VBlankAttachment added while it rests. Only the plug-in's library (which the tests link)
+# is built with it: the command-line host's own windows keep JUCE's timer as it ships.
 #
 # Debian's JUCE is installed read-only, so juce_gui_basics is compiled from a copy of its module
 # source made at configure time: the same file, with its includes pointing at JUCE's module folder,
