@@ -9,11 +9,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "benchmarks/FrameTiming.h"
 #include "editor/ThemeConfig.h"
 #include "editor/widgets/DetectorFilterView.h"
 #include "processor/OrvoWendleProcessor.h"
-
-#include <chrono>
 
 static void BM_DetectorViewPaint (benchmark::State& state)
 {
@@ -46,20 +45,7 @@ static void BM_DetectorViewPaint (benchmark::State& state)
         view.tick();
     }
 
-    juce::Image image (juce::Image::ARGB, juce::roundToInt (366 * scale), juce::roundToInt (80 * scale), true,
-                       juce::SoftwareImageType());
-    std::chrono::duration<double, std::micro> total {};
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        const auto start = std::chrono::steady_clock::now();
-        view.paint (g);
-        total += std::chrono::steady_clock::now() - start;
-    }
-    const double perFrame = total.count() / (double) state.iterations();
-    state.counters["us_per_frame"] = perFrame;
-    state.counters["frame_share"] = perFrame / (1.0e6 / 30.0);
+    frame_timing::timePaints (state, view.getLocalBounds(), scale, [&] (juce::Graphics& g) { view.paint (g); });
 }
 // The argument is twice the scale: 1020, 1530 and 2040 wide.
 BENCHMARK (BM_DetectorViewPaint)->Arg (2)->Arg (3)->Arg (4);

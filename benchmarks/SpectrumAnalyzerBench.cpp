@@ -8,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "benchmarks/FrameTiming.h"
 #include "editor/widgets/SpectrumAnalyzerComponent.h"
 #include "tests/support/ParameterHost.h"
 
@@ -17,8 +18,6 @@
 
 namespace
 {
-    constexpr double frameMicroseconds = 1.0e6 / 30.0;
-
     std::vector<float> noise (int count)
     {
         std::vector<float> samples ((size_t) count);
@@ -26,13 +25,6 @@ namespace
         for (auto& s : samples)
             s = random.nextFloat() * 2.0f - 1.0f;
         return samples;
-    }
-
-    void setCounters (benchmark::State& state, std::chrono::duration<double, std::micro> total)
-    {
-        const double perFrame = total.count() / (double) state.iterations();
-        state.counters["us_per_frame"] = perFrame;
-        state.counters["frame_share"] = perFrame / frameMicroseconds;
     }
 }
 
@@ -53,7 +45,7 @@ static void BM_AnalyserDrainFullFifo (benchmark::State& state)
         benchmark::DoNotOptimize (analyser.drainOutputFifo());
         total += std::chrono::steady_clock::now() - start;
     }
-    setCounters (state, total);
+    frame_timing::setCounters (state, total);
 }
 BENCHMARK (BM_AnalyserDrainFullFifo);
 
@@ -72,17 +64,6 @@ static void BM_AnalyserPaint (benchmark::State& state)
     fifo.push (samples.data(), (int) samples.size());
     analyser.drainOutputFifo();
 
-    juce::Image image (juce::Image::ARGB, juce::roundToInt (984 * scale), juce::roundToInt (62 * scale), true,
-                       juce::SoftwareImageType());
-    std::chrono::duration<double, std::micro> total {};
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        const auto start = std::chrono::steady_clock::now();
-        analyser.paint (g);
-        total += std::chrono::steady_clock::now() - start;
-    }
-    setCounters (state, total);
+    frame_timing::timePaints (state, analyser.getLocalBounds(), scale, [&] (juce::Graphics& g) { analyser.paint (g); });
 }
 BENCHMARK (BM_AnalyserPaint)->Arg (1)->Arg (2);
