@@ -53,6 +53,33 @@ set(_wendle_gui_new [[
 wendle_mend_text(JuceLinuxPeer "${_wendle_gui_windowing}" _wendle_gui_windowing_text "repaint"
                  "${_wendle_gui_old}" "${_wendle_gui_new}")
 
+# What a frame paints is sent to the X server at once. JUCE leaves the images it puts into the
+# window in Xlib's output buffer until the connection is next used; with a frame timer ticking at
+# 100 Hz, its next tick's look for the server's answer sends them. Once the timer rests, nothing
+# does until the next repaint: the screen lags a frame behind, and that repaint finds the answer
+# still to come and waits for the frame after.
+set(_wendle_gui_old [[
+                for (auto& i : originalRepaintRegion)
+                   XWindowSystem::getInstance()->blitToWindow (peer.windowH, image, i, totalArea);
+            }
+]])
+set(_wendle_gui_new [[
+                for (auto& i : originalRepaintRegion)
+                   XWindowSystem::getInstance()->blitToWindow (peer.windowH, image, i, totalArea);
+
+               #if WENDLE_VBLANK_RESTS
+                // Mended by Orvo Wendle's build: the frame goes to the server now, not at the
+                // connection's next use.
+                {
+                    XWindowSystemUtilities::ScopedXLock xLock;
+                    X11Symbols::getInstance()->xFlush (XWindowSystem::getInstance()->getDisplay());
+                }
+               #endif
+            }
+]])
+wendle_mend_text(JuceLinuxPeer "${_wendle_gui_windowing}" _wendle_gui_windowing_text "blit"
+                 "${_wendle_gui_old}" "${_wendle_gui_new}")
+
 # The frame timer that rests (see above).
 set(_wendle_gui_old [[
     void repaint (const Rectangle<int>& area) override

@@ -169,6 +169,31 @@ TEST (WindowPaintInDesktopWindow, ARepaintWhileTheFrameTimerRestsIsPaintedAtTheN
     }
 }
 
+TEST (WindowPaintInDesktopWindow, AFramePaintedIsSentToTheServerAtOnce)
+{
+    // What a frame paints goes to the X server as soon as it is painted, not whenever the
+    // connection is next used (at the next repaint, once the frame timer rests): the screen
+    // would lag a frame behind, and a repaint asked for then would find the server's word
+    // that it has taken the last frame still to come, and wait for the frame after.
+    ShownSquare shown;
+    ASSERT_GT (shown.window.paints, 0) << "the window never painted";
+    auto* peer = shown.window.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    for (int round = 0; round < 5; ++round)
+    {
+        SCOPED_TRACE (round);
+        shown.window.repaint();
+        peer->performAnyPendingRepaintsNow();
+        pumpMessages (40);  // the window asks nothing of the server meanwhile
+
+        const auto before = shown.window.paints;
+        shown.window.repaint();
+        peer->performAnyPendingRepaintsNow();
+        EXPECT_GT (shown.window.paints, before) << "the last frame had not reached the server";
+    }
+}
+
 TEST (WindowPaintInDesktopWindow, WhatTheEditorsTickAsksToRepaintIsPaintedBeforeTheNextFrame)
 {
     // The editor paints what its tick (and the analyser's, due with it) asked for as soon as
