@@ -17,7 +17,8 @@
 # finds nothing left to paint and no vblank listener, and is back at the full rate as soon as
 # anything asks for a repaint; a repaint is then painted one frame later, as before. The slow tick
 # still lets the peer release its paint buffer after three idle seconds, and starts the full rate
-# for a VBlankAttachment added while it rests. Only the plug-in's library (which the tests link)
+# for a VBlankAttachment added while it rests. With the timer resting, what a frame paints is sent
+# to the X server as soon as it is painted (see below). Only the plug-in's library (which the tests link)
 # is built with it: the command-line host's own windows keep JUCE's timer as it ships.
 #
 # Debian's JUCE is installed read-only, so juce_gui_basics is compiled from a copy of its module

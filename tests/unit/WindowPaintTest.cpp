@@ -12,7 +12,8 @@
 // opaque window's repainted areas to its component (which paints every pixel) instead of
 // clearing them first; a window whose component is not opaque must still be cleared, or what
 // it drew there before would stay on the screen. The plug-in's windows let their frame timer
-// rest while there is nothing to paint, and a repaint is still painted at the next frame.
+// rest while there is nothing to paint, a repaint is still painted at the next frame, and what a
+// frame paints goes to the X server at once.
 namespace
 {
     struct MovingSquare : juce::Component
