@@ -186,7 +186,9 @@ TEST (WindowPaintInDesktopWindow, AFramePaintedIsSentToTheServerAtOnce)
         SCOPED_TRACE (round);
         shown.window.repaint();
         peer->performAnyPendingRepaintsNow();
-        pumpMessages (40);  // the window asks nothing of the server meanwhile
+        // The window asks nothing of the server meanwhile; the resting timer's next look comes
+        // a quarter of a second after the paint.
+        pumpMessages (150);
 
         const auto before = shown.window.paints;
         shown.window.repaint();
