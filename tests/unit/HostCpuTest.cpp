@@ -28,6 +28,9 @@ TEST (HostCpu, MeasuresTheOpenEditorOverTheTimeAsked)
     ASSERT_EQ (head.size(), 1u) << result.output;
     EXPECT_TRUE (head[0][1].startsWith ("1.0")) << head[0][1];
     EXPECT_EQ (head[0][2], "900 x 584");
+    const auto editor = taggedLines (result.output, "editor");
+    ASSERT_EQ (editor.size(), 1u) << result.output;
+    EXPECT_EQ (editor[0][1], "open");
 
     // The editor paints and the audio runs, so both use some CPU; one thread never more than
     // the process it runs in (the two clocks are read a moment apart: a little slack).
@@ -45,6 +48,27 @@ TEST (HostCpu, MeasuresTheOpenEditorOverTheTimeAsked)
     EXPECT_GE (played[0][1].getIntValue(), 4 * 48000 * 9 / 10);
 }
 
+TEST (HostCpu, WithoutTheEditorMeasuresTheHostAndTheAudioAlone)
+{
+    // The window holds a blank area of the editor's size; the audio still plays through the
+    // plug-in.
+    const auto result = runHost ({ "cpu", bundlePath().getFullPathName(), "--gen", "chords", "--bpm", "120", "--playing",
+                                   "--seconds", "1", "--width", "900", "--no-editor" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto head = taggedLines (result.output, "cpu");
+    ASSERT_EQ (head.size(), 1u) << result.output;
+    EXPECT_EQ (head[0][2], "900 x 584");
+    const auto editor = taggedLines (result.output, "editor");
+    ASSERT_EQ (editor.size(), 1u) << result.output;
+    EXPECT_EQ (editor[0][1], "none");
+    EXPECT_GT (shareIn (result.output, "audio-thread"), 0.0) << result.output;
+
+    const auto played = taggedLines (result.output, "played");
+    ASSERT_EQ (played.size(), 1u) << result.output;
+    EXPECT_GE (played[0][1].getIntValue(), 4 * 48000 * 9 / 10);
+}
+
 TEST (HostCpu, BadArgumentsGiveOneLineAndExitTwo)
 {
     ScratchFolder scratch;
@@ -56,6 +80,8 @@ TEST (HostCpu, BadArgumentsGiveOneLineAndExitTwo)
         { "cpu", bundle, "--width", "50" },
         { "cpu", bundle, "--theme", "blue" },
         { "cpu", bundle, "--mix-gen", "kick" },
+        { "snapshot", bundle, "--out", scratch.path ("x.png"), "--no-editor" },
+        { "render", bundle, "--out", scratch.path ("x.wav"), "--no-editor" },
     };
     for (const auto& args : cases)
         EXPECT_EQ (whyNotRefused (runHost (args)), "") << args.joinIntoString (" ");

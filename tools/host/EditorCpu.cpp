@@ -60,6 +60,7 @@ namespace wendle::host
 
         std::cout << "cpu\t" << juce::String (shares.wallSeconds, 2) << " s measured\t" << windowBounds.getWidth()
                   << " x " << windowBounds.getHeight() << '\n'
+                  << "editor\t" << (request.session.showEditor ? "open" : "none") << '\n'
                   << "process\t" << percent (shares.share (shares.processSeconds)) << "\tof one core\t"
                   << juce::String (shares.processSeconds, 3) << " s CPU\n"
                   << "message-thread\t" << percent (shares.share (shares.messageThreadSeconds)) << "\tof one core\t"

@@ -32,7 +32,7 @@ namespace
                      [--in IN.wav | --gen NAME] [--seconds S] [--rate HZ] [--block N]
                      [--bpm B] [--playing] [--ppq START] [--set PARAM=VALUE ...] [--state FILE]
                      [--sidechain SC.wav | --sc-gen NAME] [--bypass]
-  wendle-host cpu BUNDLE [--seconds S] [--width W] [--theme dark|light] [--band 0|1|2]
+  wendle-host cpu BUNDLE [--seconds S] [--width W] [--theme dark|light] [--band 0|1|2] [--no-editor]
                      [--in IN.wav | --gen NAME] [--rate HZ] [--block N]
                      [--bpm B] [--playing] [--ppq START] [--set PARAM=VALUE ...] [--state FILE]
                      [--sidechain SC.wav | --sc-gen NAME] [--bypass]
@@ -48,6 +48,8 @@ settings hold only the theme (default dark), so your own settings are neither us
 (the plug-in shows the low or high band only while that band is active).
 cpu opens the editor as snapshot does and, after three seconds to settle, measures for S seconds
 (default 8) the CPU the whole process and its message thread use, each as a share of one core.
+cpu --no-editor measures the same with a blank area of the editor's size in the window instead of
+the plug-in's view: what the host and the audio cost without the editor.
 
 PARAM is a parameter ID (wendle_depth_mid) or the name the host shows (Depth (Mid)).
 VALUE is in the parameter's own units or a choice text (Sync, Transient, On); @0.25 sets the
@@ -70,7 +72,7 @@ state file. Generated signals: )";
         double rate = 48000.0, bpm = 120.0, seconds = 8.0, startPpq = 0.0;
         int block = 512, width = 0, band = -1;
         bool secondsGiven = false;
-        bool playing = false, varyBlocks = false, bypass = false, raw = false, editor = false;
+        bool playing = false, varyBlocks = false, bypass = false, raw = false, editor = false, noEditor = false;
         juce::StringArray sets;
     };
 
@@ -129,6 +131,7 @@ state file. Generated signals: )";
             else if (a == "--bypass") o.bypass = true;
             else if (a == "--raw") o.raw = true;
             else if (a == "--editor") o.editor = true;
+            else if (a == "--no-editor") o.noEditor = true;
             else throw UsageError { "unknown option '" + a + "'" };
         }
 
@@ -171,6 +174,8 @@ state file. Generated signals: )";
         if (o.mixGainDb < -120.0 || o.mixGainDb > 24.0)
             throw UsageError { "--mix-gain must lie between -120 and 24 dB" };
 
+        if (o.noEditor && o.command != "cpu")
+            throw UsageError { "--no-editor is for cpu only" };
         if (o.command == "cpu" && o.out.isNotEmpty())
             throw UsageError { "cpu writes no file: --out is for render and snapshot" };
         if (o.command == "render" || o.command == "snapshot" || o.command == "cpu")
@@ -543,6 +548,7 @@ state file. Generated signals: )";
         session.width = o.width;
         session.band = o.band;
         session.block = o.block;
+        session.showEditor = ! o.noEditor;
         return session;
     }
 

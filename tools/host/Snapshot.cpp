@@ -215,11 +215,21 @@ namespace wendle::host
 
         // Declared in this order so that the editor goes first, also when something throws.
         HostWindow window;
-        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
-        if (editor == nullptr)
-            throw std::runtime_error ("the plug-in has no editor");
-
-        window.hold (*editor);
+        juce::Component blank;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        if (session.showEditor)
+        {
+            editor.reset (plugin.createEditorIfNeeded());
+            if (editor == nullptr)
+                throw std::runtime_error ("the plug-in has no editor");
+            window.hold (*editor);
+        }
+        else
+        {
+            const auto width = session.width > 0 ? session.width : 1020;
+            blank.setSize (width, editorHeightForWidth (width));
+            window.hold (blank);
+        }
         window.setTopLeftPosition (0, 0);
         window.addToDesktop (0);
         if (window.getPeer() == nullptr)
@@ -229,7 +239,7 @@ namespace wendle::host
 
         // Give the view time to attach and map before asking for a size, as a user would.
         runMessageLoopFor (300.0);
-        if (session.width > 0)
+        if (session.width > 0 && editor != nullptr)
             editor->setSize (session.width, editorHeightForWidth (session.width));
 
         std::exception_ptr failure;

@@ -31,6 +31,9 @@ namespace wendle::host
         int width = 0;  // 0 keeps the size the editor opens at
         int band = -1;  // -1 keeps the band in the plug-in's state
         int block = 512;
+        // false: the window holds a blank area of the editor's size instead of the plug-in's
+        // view, for what the host and the audio cost without the editor.
+        bool showEditor = true;
     };
 
     // What a run with the editor open hands its caller: the host's top-level window holding
