@@ -226,7 +226,7 @@ namespace wendle::host
         }
         else
         {
-            const auto width = session.width > 0 ? session.width : 1020;
+            const auto width = session.width > 0 ? session.width : 1020;  // the editor opens 1020 wide
             blank.setSize (width, editorHeightForWidth (width));
             window.hold (blank);
         }
