@@ -48,7 +48,7 @@ TEST (HostCpu, MeasuresTheOpenEditorOverTheTimeAsked)
     EXPECT_GE (played[0][1].getIntValue(), 4 * 48000 * 9 / 10);
 }
 
-TEST (HostCpu, WithoutTheEditorMeasuresTheHostAndTheAudioAlone)
+TEST (HostCpu, MeasuresTheSameWithTheEditorClosed)
 {
     // The window holds a blank area of the editor's size; the audio still plays through the
     // plug-in.

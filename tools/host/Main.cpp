@@ -49,7 +49,8 @@ settings hold only the theme (default dark), so your own settings are neither us
 cpu opens the editor as snapshot does and, after three seconds to settle, measures for S seconds
 (default 8) the CPU the whole process and its message thread use, each as a share of one core.
 cpu --no-editor measures the same with a blank area of the editor's size in the window instead of
-the plug-in's view: what the host and the audio cost without the editor.
+the plug-in's view: what the process costs with the editor closed (JUCE then runs the plug-in's
+messages on a thread of its own, which stops while a view is open).
 
 PARAM is a parameter ID (wendle_depth_mid) or the name the host shows (Depth (Mid)).
 VALUE is in the parameter's own units or a choice text (Sync, Transient, On); @0.25 sets the

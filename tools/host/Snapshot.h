@@ -32,7 +32,7 @@ namespace wendle::host
         int band = -1;  // -1 keeps the band in the plug-in's state
         int block = 512;
         // false: the window holds a blank area of the editor's size instead of the plug-in's
-        // view, for what the host and the audio cost without the editor.
+        // view, for what the process costs with the editor closed.
         bool showEditor = true;
     };
 
