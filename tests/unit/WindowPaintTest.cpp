@@ -187,8 +187,8 @@ TEST (WindowPaintInDesktopWindow, AFramePaintedIsSentToTheServerAtOnce)
         shown.window.repaint();
         peer->performAnyPendingRepaintsNow();
         // The window asks nothing of the server meanwhile; the resting timer's next look comes
-        // a quarter of a second after the paint.
-        pumpMessages (150);
+        // a quarter of a second after the paint, and never sooner.
+        pumpMessages (200);
 
         const auto before = shown.window.paints;
         shown.window.repaint();
