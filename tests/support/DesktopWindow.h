@@ -123,7 +123,8 @@ namespace wendle::testing
             // window a move to wherever it really is. The move the server reports for the jump
             // carries the real (empty) modifier state, so it is let through before ours.
             const auto onScreen = holder.localPointToGlobal (positionInPeer).roundToInt();
-            if (juce::Desktop::getMousePosition() != onScreen)
+            const bool jumped = juce::Desktop::getMousePosition() != onScreen;
+            if (jumped)
             {
                 // However busy the machine, that move must have come in before ours goes.
                 juce::Desktop::setMousePosition (onScreen);
@@ -136,12 +137,27 @@ namespace wendle::testing
 
             // Mouse events take the keyboard's modifiers from JUCE's record of them, which the
             // peer keeps from the server's events.
-            juce::ModifierKeys::currentModifiers = mods;
+            const auto send = [&]
+            {
+                juce::ModifierKeys::currentModifiers = mods;
+                if (auto* peer = holder.getPeer())
+                    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, positionInPeer, mods,
+                                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                            juce::Time::currentTimeMillis());
+            };
+            send();
 
-            if (auto* peer = holder.getPeer())
-                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, positionInPeer, mods,
-                                        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                        juce::Time::currentTimeMillis());
+            // The server's event for the jump can still come after ours: Xlib keeps events it
+            // read along with an answer, and JUCE takes them up only when the connection next
+            // has something to read (the next painted frame's word from the server). It carries
+            // the server's own keys and buttons: where ours differ, ours are given again once it
+            // has had time to come.
+            if (jumped && mods.getRawFlags() != 0)
+            {
+                pumpMessages (40);
+                if (juce::ModifierKeys::currentModifiers.getRawFlags() != mods.getRawFlags())
+                    send();
+            }
         }
 
         juce::Component holder;

@@ -61,7 +61,8 @@ TEST (TooltipsInDesktopWindow, ATipShowsWhereThePointerRestsAndTheTooltipWindowG
     EXPECT_TRUE (pumpUntil ([&] { auto* tips = findTooltipWindow (editor); return tips != nullptr && tips->isVisible(); }, 3000))
         << "no tip showed where the pointer rested on " << widget->getName();
 
-    juce::Desktop::setMousePosition (offTheWindow);
+    // The pointer leaves the window, as the server reports it to the window's peer.
+    window.moveMouse (window.getWindow(), (offTheWindow - window.getWindow().getScreenPosition()).toFloat());
     EXPECT_TRUE (pumpUntil ([&] { return findTooltipWindow (editor) == nullptr; }, 3000))
         << "the tooltip window stayed after the pointer left the editor";
 }
