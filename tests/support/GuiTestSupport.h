@@ -25,6 +25,16 @@ namespace wendle::testing
                  juce::MouseInputSource::defaultTiltY, &component, &component, now, at, now, 1, false };
     }
 
+    // The first of parent's own children that is a T (a slider's text box, a tooltip window), or null.
+    template <typename T>
+    T* firstChildOf (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+            if (auto* found = dynamic_cast<T*> (child))
+                return found;
+        return nullptr;
+    }
+
     inline juce::Image snapshotOf (juce::Component& component, float scale = 1.0f)
     {
         return component.createComponentSnapshot (component.getLocalBounds(), true, scale);

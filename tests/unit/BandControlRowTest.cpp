@@ -6,6 +6,7 @@
 #include "processor/OrvoWendleProcessor.h"
 #include "processor/ParameterLayout.h"
 #include "support/EditorFixture.h"
+#include "support/GuiTestSupport.h"
 #include "support/MessageLoop.h"
 #include "support/SyntheticMouse.h"
 
@@ -21,10 +22,8 @@ namespace
     // The text in a knob's text box.
     juce::String shownText (juce::Slider& knob)
     {
-        for (auto* child : knob.getChildren())
-            if (auto* label = dynamic_cast<juce::Label*> (child))
-                return label->getText();
-        return {};
+        auto* box = wendle::testing::firstChildOf<juce::Label> (knob);
+        return box != nullptr ? box->getText() : juce::String();
     }
 
     struct BandControlRowTest : ::testing::Test

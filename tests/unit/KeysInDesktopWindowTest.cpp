@@ -1,5 +1,6 @@
 #include "support/DesktopWindow.h"
 #include "support/EditorFixture.h"
+#include "support/GuiTestSupport.h"
 #include "support/LoopbackServer.h"
 
 #include "processor/ParameterLayout.h"
@@ -15,10 +16,7 @@ namespace
 {
     juce::Label* valueBoxOf (juce::Slider& slider)
     {
-        for (auto* child : slider.getChildren())
-            if (auto* label = dynamic_cast<juce::Label*> (child))
-                return label;
-        return nullptr;
+        return firstChildOf<juce::Label> (slider);
     }
 
     struct KeysInDesktopWindow : ::testing::Test

@@ -1,5 +1,6 @@
 #include "support/DesktopWindow.h"
 #include "support/EditorFixture.h"
+#include "support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,7 @@ namespace
 {
     juce::TooltipWindow* findTooltipWindow (juce::Component& editor)
     {
-        for (auto* child : editor.getChildren())
-            if (auto* window = dynamic_cast<juce::TooltipWindow*> (child))
-                return window;
-        return nullptr;
+        return wendle::testing::firstChildOf<juce::TooltipWindow> (editor);
     }
 
     juce::Component* firstWidgetWithATip (juce::Component& parent)
