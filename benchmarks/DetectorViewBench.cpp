@@ -1,7 +1,7 @@
 // Message-thread cost of the detector view's paint per 30 Hz frame while its detector fires:
-// a band listening to a click train every half second, its flux strip full of history, painted
-// at its size in the band row in the software renderer, at the window's design scale and at
-// twice it. Counters:
+// a band listening to a click train every half second, its flux strip full of history and a
+// new column of it each frame, painted at its size in the band row in the software renderer,
+// at the window's design scale and at twice it. Only the paint is timed. Counters:
 //   us_per_frame   CPU microseconds per paint
 //   frame_share    that time as a share of the 33 ms frame budget
 
@@ -33,7 +33,7 @@ static void BM_DetectorViewPaint (benchmark::State& state)
     juce::MidiBuffer midi;
     juce::Random random (3);
     int sample = 0;
-    for (int block = 0; block < 3 * DetectorFilterView::historyLength; ++block)
+    const auto nextBlock = [&]
     {
         for (int i = 0; i < 512; ++i, ++sample)
         {
@@ -43,9 +43,25 @@ static void BM_DetectorViewPaint (benchmark::State& state)
         }
         processor.processBlock (buffer, midi);
         view.tick();
-    }
+    };
+    for (int block = 0; block < 3 * DetectorFilterView::maxHistoryLength; ++block)
+        nextBlock();
 
-    frame_timing::timePaints (state, view.getLocalBounds(), scale, [&] (juce::Graphics& g) { view.paint (g); });
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (366.0f * scale), juce::roundToInt (80.0f * scale), true,
+                       juce::SoftwareImageType());
+    std::chrono::duration<double, std::micro> total {};
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        nextBlock();
+        state.ResumeTiming();
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        const auto start = std::chrono::steady_clock::now();
+        view.paint (g);
+        total += std::chrono::steady_clock::now() - start;
+    }
+    frame_timing::setCounters (state, total);
 }
 // The argument is twice the scale: 1020, 1530 and 2040 wide.
 BENCHMARK (BM_DetectorViewPaint)->Arg (2)->Arg (3)->Arg (4);

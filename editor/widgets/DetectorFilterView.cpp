@@ -89,8 +89,7 @@ void DetectorFilterView::setBand (int newBand)
     sourceParameter = state.getParameter (bandParamId (ParamIDs::scSource, band));
     splitParameter = state.getParameter (bandParamId (ParamIDs::scSplit, band));
 
-    history.fill ({});
-    historyWrite = 0;
+    clearHistory();
     lastOnsetCount = processor.engine.getDetectorMeterSnapshot (band).onsetCount;
     listenedFifo = -1;
     repaint();
@@ -233,11 +232,25 @@ void DetectorFilterView::resized()
         area.removeFromRight (1.0f);  // divider
     spectrumArea = area;
 
+    const auto columnsShown = fluxWidth > 0.0f ? juce::jmin (maxHistoryLength, (int) fluxWidth + 1) : maxHistoryLength;
+    if (columnsShown != historyLength)
+    {
+        historyLength = columnsShown;
+        clearHistory();
+    }
+
     const auto columns = (size_t) juce::jmax (0, (int) std::floor (spectrumArea.getWidth()));
     columnBins.assign (columns, {});
     columnLevels.assign (columns, 0.0f);
     mappedSampleRate = 0.0;
     mapColumnsToBins();
+}
+
+void DetectorFilterView::clearHistory()
+{
+    history.fill ({});
+    historyWrite = 0;
+    ++historyGeneration;
 }
 
 void DetectorFilterView::mapColumnsToBins()
@@ -415,10 +428,12 @@ bool DetectorFilterView::pushFluxColumn()
 
     // The strip scrolls by one column: its picture stays the same only while every column is
     // the same as the new one (a detector that is off, or a steady flux).
-    const bool moved = ! std::all_of (history.begin(), history.end(), [&column] (const FluxColumn& c) { return c == column; });
+    const bool moved = ! std::all_of (history.begin(), history.begin() + historyLength,
+                                      [&column] (const FluxColumn& c) { return c == column; });
 
     history[(size_t) historyWrite] = column;
     historyWrite = (historyWrite + 1) % historyLength;
+    ++pushedColumns;
     return moved;
 }
 
@@ -433,7 +448,7 @@ void DetectorFilterView::paint (juce::Graphics& g)
     // only with the band's parameters, its colour and the size.
     layerKey.clear();
     layerKey.add (Palette::panel).add (Palette::grid).add (tint).add (bandRect).add (spectrumArea).add (fluxArea);
-    staticLayer.paint (g, *this, layerKey, [&] (juce::Graphics& layer)
+    const bool layered = staticLayer.prepare (g, *this, layerKey, [&] (juce::Graphics& layer)
     {
         layer.fillAll (Palette::panel);
         if (! spectrumArea.isEmpty())
@@ -453,14 +468,34 @@ void DetectorFilterView::paint (juce::Graphics& g)
                 layer.fillRect (fluxArea.getX(), std::round (fluxY (ratio)), fluxArea.getWidth(), 1.0f);
         }
     });
+    if (! layered)
+        return;
+
+    // The flux strip has a picture of its own, the layer with the traces over it; the layer is
+    // copied around it.
+    const auto fluxClip = fluxArea.getSmallestIntegerContainer();
+    const bool fluxShown = fluxArea.getWidth() > 0.0f && g.clipRegionIntersects (fluxClip) && updateFluxPicture();
+    {
+        juce::Graphics::ScopedSaveState save (g);
+        if (fluxShown)
+            g.excludeClipRegion (fluxClip);
+        staticLayer.copyTo (g);
+    }
 
     paintSpectrum (g, bandRect);
 
-    if (fluxArea.getWidth() > 0.0f)
+    if (fluxShown)
     {
+        {
+            juce::Graphics::ScopedSaveState save (g);
+            g.reduceClipRegion (fluxClip);
+            staticLayer.copyImageTo (g, fluxImage, fluxPixels.getPosition(), false);
+        }
+
+        // The divider goes over the band's edge where the band reaches the end of the axis.
         g.setColour (Palette::grid);
         g.fillRect (fluxArea.getX() - 1.0f, fluxArea.getY(), 1.0f, fluxArea.getHeight());
-        paintFlux (g);
+        paintThreshold (g);
     }
 }
 
@@ -593,16 +628,79 @@ void DetectorFilterView::paintSpectrum (juce::Graphics& g, juce::Rectangle<float
     }
 }
 
-void DetectorFilterView::paintFlux (juce::Graphics& g) const
+float DetectorFilterView::fluxStep() const noexcept
+{
+    return fluxArea.getWidth() / (float) juce::jmax (1, historyLength - 1);
+}
+
+bool DetectorFilterView::updateFluxPicture()
+{
+    const auto pixels = staticLayer.pixelAreaOf (fluxArea).getIntersection (staticLayer.getImage().getBounds());
+    if (pixels.isEmpty())
+        return false;
+
+    // Everything the picture shows besides its columns.
+    const auto scale = staticLayer.getPixelScale();
+    fluxKey.clear();
+    fluxKey.add (layerKey).add (pixels).add (scale).add (bandColour).add (raisedColour).add (historyGeneration).add (historyLength);
+
+    const auto same = fluxImage.isValid() && fluxKey == shownFluxKey && pixels == fluxPixels;
+    if (same && shownColumns == pushedColumns)
+        return true;
+
+    // New columns only push the strip left, a pixel each at the design size. When that is a
+    // whole number of device pixels the picture is moved, and only the strip it uncovers at
+    // the right and the start of the traces at the left are drawn again (a joint reaches a
+    // few pixels from its point).
+    const auto shift = (double) (pushedColumns - shownColumns) * (double) fluxStep() * (double) scale;
+    const auto wholeShift = (int) std::lround (shift);
+    const auto margin = (int) std::ceil (5.0f * scale) + 2;
+    const bool canMove = same && pushedColumns > shownColumns && std::abs (shift - (double) wholeShift) < 1.0e-3
+                      && wholeShift + 2 * margin < pixels.getWidth();
+
+    shownFluxKey = fluxKey;
+    shownColumns = pushedColumns;
+    fluxPixels = pixels;
+
+    if (! canMove)
+    {
+        if (! fluxImage.isValid() || fluxImage.getWidth() != pixels.getWidth() || fluxImage.getHeight() != pixels.getHeight())
+            fluxImage = juce::Image (juce::Image::RGB, pixels.getWidth(), pixels.getHeight(), false);
+        drawFluxStrip (fluxImage.getBounds());
+        return true;
+    }
+
+    StaticLayer::shiftLeft (fluxImage, wholeShift);
+    drawFluxStrip ({ pixels.getWidth() - wholeShift - margin, 0, wholeShift + margin, pixels.getHeight() });
+    drawFluxStrip ({ 0, 0, margin, pixels.getHeight() });
+    return true;
+}
+
+void DetectorFilterView::drawFluxStrip (juce::Rectangle<int> strip)
+{
+    staticLayer.drawIntoPicture (fluxImage, fluxPixels.getPosition(), strip, stripImage,
+                                 [this] (juce::Graphics& g, juce::Range<float> span)
+    {
+        // The columns near the strip: five steps either side keep the ends and the joints'
+        // tips of the cut envelope out of it.
+        const auto step = fluxStep();
+        const auto last = historyLength - 1;
+        const auto first = juce::jlimit (0, last, (int) std::floor ((span.getStart() - fluxArea.getX()) / step) - 5);
+        const auto end = juce::jlimit (0, last, (int) std::ceil ((span.getEnd() - fluxArea.getX()) / step) + 5);
+        paintFluxTraces (g, first, end);
+    });
+}
+
+void DetectorFilterView::paintFluxTraces (juce::Graphics& g, int first, int last) const
 {
     const auto area = fluxArea;
     const auto yFor = [this] (float ratio) { return fluxY (ratio); };
-    const float step = area.getWidth() / (float) (historyLength - 1);
+    const float step = fluxStep();
 
     // Peak flux per tick as bars, the envelope as a filled line, re-arm level as dots. The
     // small marks (dashes, onset ticks) are gathered into one list of each kind and filled at
-    // once; the bars, which overlap at the design width and stand in the same rows, are cheaper
-    // filled one by one than as one list or outline.
+    // once; the bars, side by side in the same rows, are cheaper filled one by one than as one
+    // list or outline.
     fluxPath.clear();
     fluxLinePath.clear();
     fluxDashes.clear();
@@ -613,10 +711,11 @@ void DetectorFilterView::paintFlux (juce::Graphics& g) const
     const float onsetHeight = juce::jmin (8.0f, area.getHeight() * 0.15f);
 
     g.setColour (Palette::scopeInput.withMultipliedAlpha (0.7f));
-    for (int j = 0; j < historyLength; ++j)
+    for (int j = first; j <= last; ++j)
     {
-        const auto& column = history[(size_t) ((historyWrite + j) % historyLength)];
+        const auto& column = columnAt (j);
         const float x = area.getX() + step * (float) j;
+
 
         if (column.enabled && column.peak > 0.0f)
         {
@@ -679,6 +778,11 @@ void DetectorFilterView::paintFlux (juce::Graphics& g) const
 
     fillMarks (fluxDashes, Palette::text.withAlpha (0.8f));
     fillMarks (fluxOnsets, Palette::highlight);
+}
+
+void DetectorFilterView::paintThreshold (juce::Graphics& g) const
+{
+    const auto area = fluxArea;
 
     // The threshold line, with a grab tab at its right end.
     const bool active = hoverTarget == Target::threshold || dragTarget == Target::threshold;

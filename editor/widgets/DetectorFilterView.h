@@ -35,8 +35,9 @@ public:
     static constexpr float maxFrequencyHz = 20000.0f;
     static constexpr int fftOrder = 11;
     static constexpr int fftSize = 1 << fftOrder;
-    // Ticks of flux history the strip shows: about four seconds at 30 Hz.
-    static constexpr int historyLength = 128;
+    // Ticks of flux history the strip shows: one a pixel of its width (about four seconds at
+    // 30 Hz at the design size), so that it moves by whole pixels, at most this many.
+    static constexpr int maxHistoryLength = 141;
     // The flux strip's scale: flux relative to its running mean, log from 0.05 to 100. The
     // threshold factor (0.1 at sensitivity 1 to 50 at sensitivity 0) sits inside it.
     static constexpr float minFluxRatio = 0.05f;
@@ -77,6 +78,8 @@ public:
     // factor sits at a height.
     static float fluxRatioToProportion (float ratio) noexcept;
     static float proportionToSensitivity (float proportion) noexcept;
+
+    int getHistoryLength() const noexcept { return historyLength; }
 
     juce::Rectangle<float> getSpectrumArea() const noexcept { return spectrumArea; }
     juce::Rectangle<float> getFluxArea() const noexcept { return fluxArea; }
@@ -151,7 +154,18 @@ private:
     static float readPlain (const juce::RangedAudioParameter* parameter, float fallback) noexcept;
 
     void paintSpectrum (juce::Graphics& g, juce::Rectangle<float> bandRect) const;
-    void paintFlux (juce::Graphics& g) const;
+    // The flux strip's own picture brought up to date; false when it has no pixels. New ticks
+    // move it left by whole pixels where they can, and only what they uncover is drawn.
+    bool updateFluxPicture();
+    void drawFluxStrip (juce::Rectangle<int> strip);
+    // The strip's traces for history columns first to last (oldest 0).
+    void paintFluxTraces (juce::Graphics& g, int first, int last) const;
+    // The threshold line over the strip, its grab tab and, while it is grabbed, its reading.
+    void paintThreshold (juce::Graphics& g) const;
+    float fluxStep() const noexcept;
+    // History column j, oldest 0.
+    const auto& columnAt (int j) const noexcept { return history[(size_t) ((historyWrite + j) % historyLength)]; }
+    void clearHistory();
     // The band's tint over the spectrum area, stronger while the band is grabbed.
     juce::Colour getBandTint() const;
     // Height in the flux strip of a flux ratio, in local pixels.
@@ -182,8 +196,11 @@ private:
     std::vector<float> columnLevels, previousLevels;
     double mappedSampleRate = 0.0;
 
-    std::array<FluxColumn, historyLength> history {};
+    std::array<FluxColumn, maxHistoryLength> history {};
+    int historyLength = maxHistoryLength;
     int historyWrite = 0;
+    juce::int64 pushedColumns = 0;
+    int historyGeneration = 0;  // moves on whenever the history is cleared
     int lastOnsetCount = 0;
     bool detectorEnabled = false;
     bool sidechainMissing = false;
@@ -196,6 +213,13 @@ private:
 
     StaticLayer staticLayer;
     StaticLayer::Key layerKey;
+
+    // The flux strip's traces over the layer, on its pixel grid at fluxPixels; what they showed
+    // (besides the columns) and how many columns had been pushed when they were drawn.
+    juce::Image fluxImage, stripImage;
+    juce::Rectangle<int> fluxPixels;
+    StaticLayer::Key fluxKey, shownFluxKey;
+    juce::int64 shownColumns = -1;
 
     Target hoverTarget = Target::none;
     Target dragTarget = Target::none;

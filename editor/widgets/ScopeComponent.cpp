@@ -322,7 +322,7 @@ bool ScopeComponent::updateLaneTraces (int band)
         return true;
     }
 
-    shiftLeft (lane.image, wholeShift);
+    StaticLayer::shiftLeft (lane.image, wholeShift);
     drawLaneTraces (band, { width - wholeShift - margin, 0, wholeShift + margin, pixels.getHeight() });
     drawLaneTraces (band, { 0, 0, margin, pixels.getHeight() });
     return true;
@@ -331,66 +331,18 @@ bool ScopeComponent::updateLaneTraces (int band)
 void ScopeComponent::drawLaneTraces (int band, juce::Rectangle<int> strip)
 {
     auto& lane = laneTraces[(size_t) band];
-    const auto& background = staticLayer.getImage();
-
-    // JUCE's rasteriser pins the edges it clips away to the clip's side, which leaves the
-    // column at a clip edge inside a fill a level short of full. A strip inside the lane is
-    // drawn a little wider on a copy of its own, and only the strip is kept.
-    const auto whole = strip == lane.image.getBounds();
-    const auto area = whole ? strip : strip.expanded (2, 0).getIntersection (lane.image.getBounds());
-    if (! whole && (! stripImage.isValid() || stripImage.getWidth() < area.getWidth() || stripImage.getHeight() < area.getHeight()))
-        stripImage = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
-
-    auto& target = whole ? lane.image : stripImage;
-    copyPixels (background, area + lane.pixels.getPosition(), target, {});
-
+    staticLayer.drawIntoPicture (lane.image, lane.pixels.getPosition(), strip, stripImage,
+                                 [this, band] (juce::Graphics& g, juce::Range<float> span)
     {
-        juce::Graphics g (target);
-        g.reduceClipRegion (area.withZeroOrigin());
-        g.addTransform (staticLayer.toPixels (lane.pixels.getPosition() + area.getPosition()));
-
         // Only the points near the area: a path's edges outside the clip still cost their share
         // of the rasteriser's work. Two steps either side keep the ends, caps and joints out of it.
         const auto step = traceStep (band);
-        const auto scale = staticLayer.getPixelScale();
-        const auto left = ((float) (area.getX() + lane.pixels.getX()) - 1.0f) / scale;
-        const auto right = ((float) (area.getRight() + lane.pixels.getX()) + 1.0f) / scale;
         const auto x0 = traceStart (band);
         const auto last = numPoints[(size_t) band] - 1;
-        const auto first = juce::jlimit (0, last, (int) std::floor ((left - x0) / step) - 2);
-        const auto end = juce::jlimit (0, last, (int) std::ceil ((right - x0) / step) + 2);
+        const auto first = juce::jlimit (0, last, (int) std::floor ((span.getStart() - x0) / step) - 2);
+        const auto end = juce::jlimit (0, last, (int) std::ceil ((span.getEnd() - x0) / step) + 2);
         paintTraces (g, band, first, end);
-    }
-
-    if (! whole)
-        copyPixels (stripImage, (strip - area.getPosition()), lane.image, strip.getPosition());
-}
-
-void ScopeComponent::copyPixels (const juce::Image& source, juce::Rectangle<int> area, juce::Image& destination,
-                                 juce::Point<int> at)
-{
-    area = area.getIntersection (source.getBounds());
-    if (area.isEmpty())
-        return;
-
-    const juce::Image::BitmapData from (source, area.getX(), area.getY(), area.getWidth(), area.getHeight());
-    juce::Image::BitmapData to (destination, at.x, at.y, area.getWidth(), area.getHeight(),
-                                juce::Image::BitmapData::writeOnly);
-    const auto rowBytes = (size_t) (area.getWidth() * from.pixelStride);
-    for (int y = 0; y < area.getHeight(); ++y)
-        std::memcpy (to.getLinePointer (y), from.getLinePointer (y), rowBytes);
-}
-
-void ScopeComponent::shiftLeft (juce::Image& image, int pixels)
-{
-    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
-    const auto offset = (size_t) (pixels * data.pixelStride);
-    const auto rowBytes = (size_t) (data.width * data.pixelStride) - offset;
-    for (int y = 0; y < data.height; ++y)
-    {
-        auto* row = data.getLinePointer (y);
-        std::memmove (row, row + offset, rowBytes);
-    }
+    });
 }
 
 juce::Rectangle<float> ScopeComponent::getThresholdLine (int band) const noexcept

@@ -84,9 +84,6 @@ private:
     bool updateLaneTraces (int band);
     // Draws the background and the traces into the lane's picture within a strip of its pixels.
     void drawLaneTraces (int band, juce::Rectangle<int> strip);
-    static void copyPixels (const juce::Image& source, juce::Rectangle<int> area, juce::Image& destination,
-                            juce::Point<int> at);
-    static void shiftLeft (juce::Image& image, int pixels);
 
     ScopeHistory& history;
     int selectedBand = 1;

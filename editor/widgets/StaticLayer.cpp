@@ -296,6 +296,60 @@ juce::Rectangle<int> StaticLayer::pixelAreaOf (juce::Rectangle<float> local) con
         .getSmallestIntegerContainer();
 }
 
+void StaticLayer::drawIntoPicture (juce::Image& picture, juce::Point<int> pixelOrigin, juce::Rectangle<int> strip,
+                                   juce::Image& scratch,
+                                   const std::function<void (juce::Graphics&, juce::Range<float>)>& paintStrip) const
+{
+    const auto whole = strip == picture.getBounds();
+    const auto area = whole ? strip : strip.expanded (2, 0).getIntersection (picture.getBounds());
+    if (area.isEmpty() || ! (shownScale > 0.0f))
+        return;
+    if (! whole && (! scratch.isValid() || scratch.getWidth() < area.getWidth() || scratch.getHeight() < area.getHeight()))
+        scratch = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+
+    auto& target = whole ? picture : scratch;
+    copyPixels (image, area + pixelOrigin, target, {});
+
+    {
+        juce::Graphics g (target);
+        g.reduceClipRegion (area.withZeroOrigin());
+        g.addTransform (toPixels (pixelOrigin + area.getPosition()));
+        const auto left = ((float) (area.getX() + pixelOrigin.x) - 1.0f) / shownScale;
+        const auto right = ((float) (area.getRight() + pixelOrigin.x) + 1.0f) / shownScale;
+        paintStrip (g, { left, right });
+    }
+
+    if (! whole)
+        copyPixels (scratch, strip - area.getPosition(), picture, strip.getPosition());
+}
+
+void StaticLayer::copyPixels (const juce::Image& source, juce::Rectangle<int> area, juce::Image& destination,
+                              juce::Point<int> at)
+{
+    area = area.getIntersection (source.getBounds());
+    if (area.isEmpty())
+        return;
+
+    const juce::Image::BitmapData from (source, area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    juce::Image::BitmapData to (destination, at.x, at.y, area.getWidth(), area.getHeight(),
+                                juce::Image::BitmapData::writeOnly);
+    const auto rowBytes = (size_t) (area.getWidth() * from.pixelStride);
+    for (int y = 0; y < area.getHeight(); ++y)
+        std::memcpy (to.getLinePointer (y), from.getLinePointer (y), rowBytes);
+}
+
+void StaticLayer::shiftLeft (juce::Image& picture, int pixels)
+{
+    juce::Image::BitmapData data (picture, juce::Image::BitmapData::readWrite);
+    const auto offset = (size_t) (pixels * data.pixelStride);
+    const auto rowBytes = (size_t) (data.width * data.pixelStride) - offset;
+    for (int y = 0; y < data.height; ++y)
+    {
+        auto* row = data.getLinePointer (y);
+        std::memmove (row, row + offset, rowBytes);
+    }
+}
+
 void StaticLayer::reset()
 {
     image = {};

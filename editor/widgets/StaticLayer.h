@@ -75,6 +75,22 @@ public:
     void copyImageTo (juce::Graphics& g, const juce::Image& source, juce::Point<int> pixelOrigin,
                       bool findGaps = true) const;
 
+    // Draws into a picture kept on the layer's grid at pixelOrigin (see above), within a strip
+    // of its pixels, first the layer's own pixels there and then paintStrip, in the owner's local
+    // coordinates, clipped to the strip. paintStrip is told the local x range the strip spans
+    // (a pixel wider either side), so it can leave out what lies far from it. A strip inside
+    // the picture is drawn a little wider on scratch and only the strip is kept: JUCE's
+    // rasteriser pins the edges it clips away to the clip's side, which leaves the column at a
+    // clip edge inside a fill a level short of full. Valid after prepare.
+    void drawIntoPicture (juce::Image& picture, juce::Point<int> pixelOrigin, juce::Rectangle<int> strip,
+                          juce::Image& scratch,
+                          const std::function<void (juce::Graphics&, juce::Range<float>)>& paintStrip) const;
+
+    // Moves a picture's pixels left by whole pixels (what moves in from the right is left as it was).
+    static void shiftLeft (juce::Image& image, int pixels);
+    static void copyPixels (const juce::Image& source, juce::Rectangle<int> area, juce::Image& destination,
+                            juce::Point<int> at);
+
     // Drops the image; the next paint draws it again.
     void reset();
 

@@ -419,3 +419,89 @@ TEST_F (DetectorFilterViewTest, RepaintsOnlyWhatChangedOnATick)
     view.tick();
     EXPECT_EQ (recorder.take().getBounds(), view.getLocalBounds());
 }
+
+TEST_F (DetectorFilterViewTest, TheFluxStripMovedOnEachTickIsTheStripDrawnAfresh)
+{
+    // One view painted on every tick moves its strip's picture along by whole pixels; views
+    // that hear the same detector and are first painted at a later tick draw the strip whole.
+    // Their strips must be the same to the pixel, at the window's design scale and at twice it,
+    // with onsets, re-arm dashes and a stretch where the detector was off passing through.
+    set ("wendle_trigger_mid", 1.0f);
+    EXPECT_EQ (view.getHistoryLength(), (int) view.getFluxArea().getWidth() + 1);
+
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        OrvoWendleProcessor source;
+        source.setRateAndBufferSizeDetails (48000.0, 512);
+        source.prepareToPlay (48000.0, 512);
+        auto& trigger = *source.apvts.getParameter ("wendle_trigger_mid");
+        trigger.setValueNotifyingHost (1.0f);
+
+        const auto makeView = [&]
+        {
+            auto v = std::make_unique<DetectorFilterView> (source);
+            v->setBounds (view.getBounds());
+            v->setColours (bandColour, raisedColour);
+            return v;
+        };
+        auto moving = makeView();
+        const int checkpoints[] = { 40, 131, 190, 260 };
+        std::vector<std::unique_ptr<DetectorFilterView>> fresh;
+        for (size_t i = 0; i < std::size (checkpoints); ++i)
+            fresh.push_back (makeView());
+
+        const auto paintInto = [scale] (DetectorFilterView& v)
+        {
+            juce::Image image (juce::Image::ARGB, juce::roundToInt (366.0f * scale), juce::roundToInt (80.0f * scale), true);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            v.paint (g);
+            return image;
+        };
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        juce::Random random (9);
+        int sample = 0;
+        size_t next = 0;
+        for (int block = 1; next < fresh.size(); ++block)
+        {
+            // Off for a stretch: those columns hold no envelope, and its run of line ends.
+            trigger.setValueNotifyingHost (block >= 150 && block < 165 ? 0.0f : 1.0f);
+            for (int i = 0; i < 512; ++i, ++sample)
+            {
+                const auto x = (sample % 9000 < 48 ? 0.9f : 0.0f) + 0.05f * (random.nextFloat() * 2.0f - 1.0f);
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, x);
+            }
+            source.processBlock (buffer, midi);
+            moving->tick();
+            for (auto& v : fresh)
+                v->tick();
+
+            const auto movingPicture = paintInto (*moving);
+            if (block != checkpoints[next])
+                continue;
+
+            const auto freshPicture = paintInto (*fresh[next]);
+            const auto strip = (view.getFluxArea() * scale).getSmallestIntegerContainer();
+            int differing = 0, largest = 0;
+            for (int y = strip.getY(); y < strip.getBottom(); ++y)
+                for (int x = strip.getX(); x < strip.getRight(); ++x)
+                {
+                    const auto a = movingPicture.getPixelAt (x, y), b = freshPicture.getPixelAt (x, y);
+                    const auto d = juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                               std::abs (a.getBlue() - b.getBlue()));
+                    largest = juce::jmax (largest, d);
+                    differing += d > 0 ? 1 : 0;
+                }
+
+            // Where the envelope's path is cut for a strip, the renderer blends some of its
+            // partial pixels in other runs, which can round a level differently here and there.
+            EXPECT_LE (largest, 2) << "scale " << scale << ", tick " << block;
+            EXPECT_LT (differing, strip.getWidth() * strip.getHeight() / 200) << "scale " << scale << ", tick " << block;
+            ++next;
+        }
+        EXPECT_GT (source.engine.getDetectorMeterSnapshot (Band::mid).onsetCount, 2);
+    }
+}
