@@ -716,7 +716,6 @@ void DetectorFilterView::paintFluxTraces (juce::Graphics& g, int first, int last
         const auto& column = columnAt (j);
         const float x = area.getX() + step * (float) j;
 
-
         if (column.enabled && column.peak > 0.0f)
         {
             const float top = yFor (column.peak);

@@ -35,8 +35,8 @@ public:
     static constexpr float maxFrequencyHz = 20000.0f;
     static constexpr int fftOrder = 11;
     static constexpr int fftSize = 1 << fftOrder;
-    // Ticks of flux history the strip shows: one a pixel of its width (about four seconds at
-    // 30 Hz at the design size), so that it moves by whole pixels, at most this many.
+    // Ticks of flux history the strip shows: one a pixel of its width (nearly four seconds at
+    // 30 Hz at the design size), so that it moves by whole pixels; at most this many.
     static constexpr int maxHistoryLength = 141;
     // The flux strip's scale: flux relative to its running mean, log from 0.05 to 100. The
     // threshold factor (0.1 at sensitivity 1 to 50 at sensitivity 0) sits inside it.

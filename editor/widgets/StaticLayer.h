@@ -86,7 +86,8 @@ public:
                           juce::Image& scratch,
                           const std::function<void (juce::Graphics&, juce::Range<float>)>& paintStrip) const;
 
-    // Moves a picture's pixels left by whole pixels (what moves in from the right is left as it was).
+    // Moves a picture's pixels left by whole pixels (what moves in from the right is left as it
+    // was), and copies the pixels of an area of one picture to another of the same format.
     static void shiftLeft (juce::Image& image, int pixels);
     static void copyPixels (const juce::Image& source, juce::Rectangle<int> area, juce::Image& destination,
                             juce::Point<int> at);
