@@ -120,7 +120,9 @@ void ScopeComponent::readHistory()
     pointsWanted = pointsForWidth (getTraceBounds (0).getWidth());
 
     for (size_t b = 0; b < 3; ++b)
-        numPoints[b] = history.readLatest ((int) b, points[b].data(), pointsWanted, &newestIndex[b]);
+        numPoints[b] = history.readLatest ((int) b, points[b].data(),
+                                           juce::jmin (ScopeHistory::pointsPerBand, pointsWanted + hiddenPoints),
+                                           &newestIndex[b]);
 }
 
 void ScopeComponent::resized()
@@ -256,7 +258,7 @@ float ScopeComponent::levelScaleOf (int band) const noexcept
 {
     const auto& pts = points[(size_t) band];
     float loudest = 0.0f;
-    for (int i = 0; i < numPoints[(size_t) band]; ++i)
+    for (int i = firstShown (band); i < numPoints[(size_t) band]; ++i)
         loudest = juce::jmax (loudest, pts[(size_t) i].level);
     return 1.0f / juce::jmax (loudest, minimumScaleLevel);
 }
@@ -264,7 +266,7 @@ float ScopeComponent::levelScaleOf (int band) const noexcept
 bool ScopeComponent::isArmedInView (int band) const noexcept
 {
     const auto& pts = points[(size_t) band];
-    for (int i = 0; i < numPoints[(size_t) band]; ++i)
+    for (int i = firstShown (band); i < numPoints[(size_t) band]; ++i)
         if (pts[(size_t) i].isArmed() && pts[(size_t) i].threshold > 0.0f)
             return true;
     return false;
@@ -294,14 +296,16 @@ bool ScopeComponent::updateLaneTraces (int band)
     if (sameSetting && lane.newest == newest)
         return true;
 
-    // New points only push the traces left. When the window is full, the scale unchanged and
-    // the shift a whole number of device pixels, the picture is moved and only the strips it
-    // uncovers at the right (and the start of the traces at the left) are drawn again.
+    // New points only push the traces left. When the window is full (and the points before it
+    // there to run its traces out at the left), the scale unchanged and the shift a whole number
+    // of device pixels, the picture is moved and only the strip it uncovers at the right is
+    // drawn again.
     const auto step = traceStep (band);
     const auto shift = (double) (newest - lane.newest) * (double) step * (double) scale;
     const auto wholeShift = (int) std::lround (shift);
     const auto margin = (int) std::ceil (4.0f * scale) + 2;
-    const bool canMove = sameSetting && newest > lane.newest && count == pointsWanted && armed == lane.armed
+    const auto full = juce::jmin (ScopeHistory::pointsPerBand, pointsWanted + hiddenPoints);
+    const bool canMove = sameSetting && newest > lane.newest && count == full && armed == lane.armed
                       && std::abs (shift - (double) wholeShift) < 1.0e-3 && wholeShift + 2 * margin < pixels.getWidth();
 
     lane.key = laneKey;
@@ -323,7 +327,6 @@ bool ScopeComponent::updateLaneTraces (int band)
 
     StaticLayer::shiftLeft (lane.image, wholeShift);
     drawLaneTraces (band, { width - wholeShift - margin, 0, wholeShift + margin, pixels.getHeight() });
-    drawLaneTraces (band, { 0, 0, margin, pixels.getHeight() });
     return true;
 }
 

@@ -48,7 +48,10 @@ public:
     // The band whose lane holds y, or -1.
     int laneAt (juce::Point<int> position) const;
 
-    int getNumPointsShown (int band) const noexcept { return numPoints[(size_t) juce::jlimit (0, 2, band)]; }
+    int getNumPointsShown (int band) const noexcept
+    {
+        return juce::jmin (pointsWanted, numPoints[(size_t) juce::jlimit (0, 2, band)]);
+    }
 
     // How many scope points one lane shows: a point every two pixels, at most the whole history.
     static int pointsForWidth (int tracePixels) noexcept;
@@ -93,9 +96,14 @@ private:
     std::array<std::array<ScopePoint, ScopeHistory::pointsPerBand>, 3> points {};
     // What the points were before the latest read, to tell whether a lane moved.
     std::array<std::array<ScopePoint, ScopeHistory::pointsPerBand>, 3> previousPoints {};
+    // The points read: those shown, and before them up to hiddenPoints more that lie left of
+    // the lane, so that its traces run out of it as they do once they have moved along.
+    static constexpr int hiddenPoints = 2;
     std::array<int, 3> numPoints {};
     std::array<std::int64_t, 3> newestIndex { -1, -1, -1 };
     int pointsWanted = 0;
+    // The first point read that lies in the lane.
+    int firstShown (int band) const noexcept { return juce::jmax (0, numPoints[(size_t) band] - pointsWanted); }
 
     juce::Path inputPath, outputPath, gainPath, fluxPath, markerPath;
     // The threshold's dashes, kept for the line they were made for.
