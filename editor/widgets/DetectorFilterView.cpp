@@ -644,7 +644,7 @@ bool DetectorFilterView::updateFluxPicture()
     fluxKey.clear();
     fluxKey.add (layerKey).add (pixels).add (scale).add (bandColour).add (raisedColour).add (historyGeneration).add (historyLength);
 
-    const auto same = fluxImage.isValid() && fluxKey == shownFluxKey && pixels == fluxPixels;
+    const auto same = fluxImage.isValid() && fluxKey == shownFluxKey;
     if (same && shownColumns == pushedColumns)
         return true;
 

@@ -86,11 +86,8 @@ public:
                           juce::Image& scratch,
                           const std::function<void (juce::Graphics&, juce::Range<float>)>& paintStrip) const;
 
-    // Moves a picture's pixels left by whole pixels (what moves in from the right is left as it
-    // was), and copies the pixels of an area of one picture to another of the same format.
+    // Moves a picture's pixels left by whole pixels (what moves in from the right is left as it was).
     static void shiftLeft (juce::Image& image, int pixels);
-    static void copyPixels (const juce::Image& source, juce::Rectangle<int> area, juce::Image& destination,
-                            juce::Point<int> at);
 
     // Drops the image; the next paint draws it again.
     void reset();
@@ -109,6 +106,10 @@ public:
     static juce::Point<float> devicePixelFraction (const juce::Component& owner, float physicalScale);
 
 private:
+    // Copies the pixels of an area of one picture to another of the same format.
+    static void copyPixels (const juce::Image& source, juce::Rectangle<int> area, juce::Image& destination,
+                            juce::Point<int> at);
+
     // Copies the image into g within a local rectangle (and g's clip).
     void copyPart (juce::Graphics& g, const juce::Image& source, juce::Point<int> pixelOrigin,
                    juce::Rectangle<int> local) const;
